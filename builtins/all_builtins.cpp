@@ -1,0 +1,15 @@
+#include "builtins/all_builtins.h"
+
+#include "builtins/catalog/catalog.h"
+#include "vm/memory_builtins.h"
+
+namespace vantic {
+
+int bindAllBuiltins(BuiltinTable& table) {
+  catalog::declareRows(table);
+  int unknown = 0;
+  unknown += catalog::bindFamily(table, memoryBuiltins());
+  return unknown;
+}
+
+}  // namespace vantic

@@ -1,0 +1,30 @@
+# Shared by run.sh and test.sh: install what is missing, configure and build.
+# Sourced, not run.
+
+VANTIC_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev
+)
+
+vantic_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# vantic_build DIR [cmake options...]
+vantic_build() {
+  local dir="$1"; shift
+  cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)"
+}

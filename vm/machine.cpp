@@ -1,0 +1,172 @@
+#include "vm/machine.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "vm/number_text.h"
+
+namespace vantic {
+
+Machine::Machine(MachineHost* host) : host_(host) {}
+
+Machine::~Machine() = default;
+
+bool Machine::stringConstant(int32_t index, RefString& out) const {
+  if (index < 0 || size_t(index) >= strings_.size()) return false;
+  out = strings_[size_t(index)];
+  return true;
+}
+
+void Machine::runtimeMessage(std::u16string_view text) {
+  if (host_) {
+    host_->showMessage(text, kRuntimeCaption);
+  } else {
+    std::fprintf(stderr, "%s\n", utf8FromUtf16(text).c_str());
+  }
+}
+
+void Machine::outOfMemory() {
+  outOfMemory_ = true;
+  halt = true;
+  if (host_) host_->showMessage(u"out of memory", u"");
+  else std::fprintf(stderr, "out of memory\n");
+}
+
+int32_t Machine::appletKey(std::u16string_view path) {
+  uint32_t sum = 0;
+  for (char16_t unit : path) sum += unit;
+  return static_cast<int32_t>(sum);
+}
+
+std::u16string Machine::resourceName(int32_t appletKey, int32_t id) {
+  return u"\\temp\\" + formatInt(appletKey) + u"_" + formatInt(id) + u".tmp";
+}
+
+bool Machine::runApplet(const std::string& path) {
+  AppletImage image;
+  switch (readAppletFile(path, image)) {
+    case AppletReadStatus::Unreadable:
+      return false;
+    case AppletReadStatus::Malformed:
+      runtimeMessage(u"invalid applet file");
+      return false;
+    case AppletReadStatus::Ok:
+      break;
+  }
+  return runImage(image, utf16FromUtf8(path));
+}
+
+bool Machine::runImage(AppletImage& image, const std::u16string& appletPath) {
+  header = image.header;
+  strings_.clear();
+  strings_.reserve(image.strings.size());
+  for (const auto& s : image.strings) strings_.emplace_back(s);
+  loadGlobals(image.globals);
+  if (outOfMemory_) return false;
+  libraries_.bind(*this, image.libraries);
+  appletKey_ = appletKey(appletPath);
+  writeResources(image.resources);
+
+  bool result = runWithExitHandler(std::move(image.code));
+  strings_.clear();
+  return result;
+}
+
+void Machine::loadGlobals(const std::vector<GlobalBlock>& blocks) {
+  for (const GlobalBlock& block : blocks) {
+    auto cells = static_cast<uint32_t>(block.cellCount());
+    if (cells == 0) continue;
+    uint32_t base;
+    if (!allocateCells(cells, base)) {
+      outOfMemory();
+      return;
+    }
+    for (uint32_t c = 0; c < cells; ++c) {
+      Value* cell = cellAt(base + c);
+      if (c < block.initialisers.size()) {
+        const GlobalInitialiser& init = block.initialisers[c];
+        if (init.type <= vtString) *cell = init.value;
+      } else {
+        uint32_t field = c % uint32_t(block.fields);
+        *cell = Value::zeroOf(block.fieldTypes[field]);
+      }
+    }
+  }
+}
+
+void Machine::writeResources(const std::vector<ResourceEntry>& resources) {
+  for (const ResourceEntry& resource : resources) {
+    std::u16string name = resourceName(appletKey_, resource.id);
+    tempFiles_.push_back(name);
+    std::string file = host_ ? host_->nativePath(name) : std::string();
+    if (file.empty()) continue;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) continue;
+    out.write(reinterpret_cast<const char*>(resource.data.data()), std::streamsize(resource.data.size()));
+  }
+}
+
+void Machine::deleteResources() {
+  for (const auto& name : tempFiles_) {
+    std::string file = host_ ? host_->nativePath(name) : std::string();
+    if (!file.empty()) std::remove(file.c_str());
+  }
+  tempFiles_.clear();
+}
+
+bool Machine::runLoop() {
+  halt = false;
+  if (code_.empty()) return false;
+  const Instruction* code = code_.data();
+  const uint32_t count = uint32_t(code_.size());
+  while (!halt.load(std::memory_order_relaxed)) {
+    if (ip >= count) {
+      // Control left the program: report it like an invalid opcode there.
+      char text[64];
+      std::snprintf(text, sizeof text, "runtime error at %u %s", ip, opcodeName(62));
+      runtimeMessage(utf16FromUtf8(text));
+      return false;
+    }
+    const Instruction& in = code[ip];
+    operandInt = in.operand.i;
+    operandFloat = in.operand.d;
+    if (!kOpcodeHandlers[in.opcode](*this)) {
+      if (outOfMemory_) return false;
+      char text[64];
+      std::snprintf(text, sizeof text, "runtime error at %d %s", int32_t(ip - 1), opcodeName(in.opcode));
+      runtimeMessage(utf16FromUtf8(text));
+      return false;
+    }
+  }
+  return !outOfMemory_;
+}
+
+bool Machine::runWithExitHandler(std::vector<Instruction> code) {
+  code_ = std::move(code);
+  ip = 0;
+  exitHandler = -1;
+  bool result = runLoop();
+  if (exitHandler >= 0 && !outOfMemory_) {
+    halt = false;
+    callFunction(exitHandler);
+    halt = true;
+  }
+  code_.clear();
+  code_.shrink_to_fit();
+  return result;
+}
+
+void Machine::callFunction(int32_t instruction) {
+  push(Value::ofAddr(0));
+  uint32_t savedIp = ip, savedFp = fp;
+  bool savedHalt = halt;
+  ip = uint32_t(instruction);
+  runLoop();
+  ip = savedIp;
+  fp = savedFp;
+  halt = savedHalt;
+  Value discarded;
+  pop(discarded);
+}
+
+}  // namespace vantic

@@ -1,0 +1,90 @@
+// MachineMemory: the cell memory and the value stack.
+//
+// Addresses: 0 is invalid; 1 to 0x5FFFFFFF name cells of global data and of
+// allocated blocks; 0x60000000 and above name value-stack slots counted from
+// the bottom. Blocks never move once allocated. Allocation is first fit
+// among the holes that freed blocks left, else after the last block.
+// Lookups find the block by binary search (after a one-block cache), so
+// their cost grows with the logarithm of the number of blocks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "vm/value.h"
+
+namespace vantic {
+
+constexpr uint32_t kStackAddressBase = 0x60000000u;
+constexpr uint32_t kLastCellAddress = 0x5FFFFFFFu;
+// Cells that all blocks together may hold (1 GiB of Values).
+constexpr uint64_t kMaxTotalCells = uint64_t(1) << 26;
+// Values the stack may hold before the program is out of memory.
+constexpr size_t kMaxStackHeight = size_t(1) << 24;
+
+class MachineMemory {
+ public:
+  MachineMemory();
+  virtual ~MachineMemory() = default;
+  MachineMemory(const MachineMemory&) = delete;
+  MachineMemory& operator=(const MachineMemory&) = delete;
+
+  bool read(uint32_t address, Value& out) {
+    Value* cell = cellAt(address);
+    if (!cell) return false;
+    out = *cell;
+    return true;
+  }
+  bool write(uint32_t address, const Value& value) {
+    Value* cell = cellAt(address);
+    if (!cell) return false;
+    *cell = value;
+    return true;
+  }
+  void push(const Value& value) { stack_.push_back(value); }
+  bool pop(Value& out) {
+    if (stack_.empty()) return false;
+    out = std::move(stack_.back());
+    stack_.pop_back();
+    return true;
+  }
+
+  bool allocateCells(uint32_t count, uint32_t& address);
+  bool freeCells(uint32_t address);
+
+  // The Value stored at an address, or null when the address names nothing.
+  // The pointer stays valid until the stack grows or the block is freed.
+  Value* cellAt(uint32_t address) {
+    if (address >= kStackAddressBase) {
+      uint32_t slot = address - kStackAddressBase;
+      return slot < stack_.size() ? &stack_[slot] : nullptr;
+    }
+    if (cached_ && address - cached_->address < cached_->length) return &cached_->cells[address - cached_->address];
+    return findCell(address);
+  }
+
+  std::vector<Value>& stack() { return stack_; }
+  const std::vector<Value>& stack() const { return stack_; }
+  size_t blockCount() const { return blocks_.size(); }
+
+ private:
+  struct Block {
+    uint32_t address;
+    uint32_t length;
+    std::unique_ptr<Value[]> cells;
+  };
+
+  Value* findCell(uint32_t address);
+  void addHole(uint32_t address, uint32_t length);
+
+  std::vector<Value> stack_;
+  std::vector<std::unique_ptr<Block>> blocks_;  // sorted by address
+  std::map<uint32_t, uint32_t> holes_;           // start -> length, between live blocks
+  uint32_t end_ = 1;                              // address after the last live cell
+  uint64_t totalCells_ = 0;
+  Block* cached_ = nullptr;
+};
+
+}  // namespace vantic
