@@ -1,0 +1,41 @@
+// The device's file store, kept in a folder of this machine (the device root).
+//
+// A device path such as "\My Documents\a.txt" lives under the root and each
+// of its components is matched without regard to case, as on the device. A
+// path that starts with "/" is a native path and is used as it is. Any other
+// path is relative to the device root.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantic {
+
+class DeviceFiles {
+ public:
+  // Uses `root`, or when empty $VANTIC_ROOT, or
+  // ${XDG_DATA_HOME:-$HOME/.local/share}/vantic/device. The root and its
+  // folders "My Documents", "temp" and "Windows" are created when missing.
+  explicit DeviceFiles(std::string root = {});
+
+  const std::string& root() const { return root_; }
+  // False when the root could not be created.
+  bool ready() const { return ready_; }
+
+  // The native path for a device, native or relative path. Components that
+  // exist under another case are taken with the case they have on disk.
+  std::string nativePath(std::u16string_view path) const;
+  std::string nativePath(std::string_view utf8Path) const;
+
+  // The device path ("\My Documents\a.txt") of a native path under the root;
+  // empty when the path is not under the root.
+  std::u16string devicePath(const std::string& native) const;
+
+  static std::string defaultRoot();
+
+ private:
+  std::string root_;
+  bool ready_ = false;
+};
+
+}  // namespace vantic
