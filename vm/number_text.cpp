@@ -91,6 +91,7 @@ std::u16string formatFloat(double value) {
     char fixed[64];
     std::snprintf(fixed, sizeof fixed, "%.*f", 13 - exponent, value);
     out = fixed;
+    if (out.find('.') == std::string::npos) out += '.';
     cutTrailingZeros(out);
   }
   if (out.size() > 50) out.resize(50);

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "vm/machine_memory.h"
+
+namespace vantic {
+namespace {
+
+uint32_t allocate(MachineMemory& memory, uint32_t count) {
+  uint32_t address = 0;
+  EXPECT_TRUE(memory.allocateCells(count, address));
+  return address;
+}
+
+TEST(CellMemory, FirstFitAmongHolesElseAtTheEnd) {
+  MachineMemory memory;
+  uint32_t a = allocate(memory, 3);
+  EXPECT_EQ(a, 1u);
+  EXPECT_EQ(allocate(memory, 2), a + 3);
+  ASSERT_TRUE(memory.freeCells(a));
+  EXPECT_EQ(allocate(memory, 2), a);      // fits the hole the first block left
+  EXPECT_EQ(allocate(memory, 2), a + 5);  // the one cell left over is too small
+  EXPECT_EQ(allocate(memory, 1), a + 2);  // but takes a single cell
+}
+
+TEST(CellMemory, FreeingTheLastBlocksMovesTheEndBack) {
+  MachineMemory memory;
+  uint32_t a = allocate(memory, 2);
+  uint32_t b = allocate(memory, 2);
+  uint32_t c = allocate(memory, 2);
+  ASSERT_TRUE(memory.freeCells(b));
+  ASSERT_TRUE(memory.freeCells(c));
+  EXPECT_EQ(allocate(memory, 4), a + 2);  // the hole and the freed end join
+}
+
+TEST(CellMemory, AddressRulesForReadAndWrite) {
+  MachineMemory memory;
+  uint32_t a = allocate(memory, 3);
+  Value v;
+  EXPECT_FALSE(memory.read(0, v));
+  EXPECT_TRUE(memory.read(a + 2, v));
+  EXPECT_EQ(v.type(), vtInt);
+  EXPECT_FALSE(memory.read(a + 3, v));  // no block starts there
+  EXPECT_FALSE(memory.freeCells(a + 1));  // inside a block
+  EXPECT_TRUE(memory.read(a + 1, v));     // ... which stays intact
+  EXPECT_FALSE(memory.freeCells(0));
+  EXPECT_FALSE(memory.freeCells(a + 40));
+
+  EXPECT_FALSE(memory.read(kStackAddressBase, v));
+  memory.push(Value::ofString(u"s"));
+  ASSERT_TRUE(memory.read(kStackAddressBase, v));
+  EXPECT_EQ(v.textView(), u"s");
+  EXPECT_TRUE(memory.write(kStackAddressBase, Value::ofFloat(2.5)));
+  EXPECT_FALSE(memory.write(kStackAddressBase + 1, Value::ofFloat(2.5)));
+  EXPECT_EQ(memory.stack()[0].asFloat(), 2.5);
+  EXPECT_TRUE(memory.write(a, Value::ofChar(u'z')));
+  ASSERT_TRUE(memory.read(a, v));
+  EXPECT_EQ(v.type(), vtChar);
+}
+
+TEST(CellMemory, ZeroAndOversizedRequestsFail) {
+  MachineMemory memory;
+  uint32_t address = 77;
+  EXPECT_FALSE(memory.allocateCells(0, address));
+  EXPECT_FALSE(memory.allocateCells(0xFFFFFFFFu, address));
+  EXPECT_FALSE(memory.allocateCells(uint32_t(kMaxTotalCells + 1), address));
+}
+
+TEST(CellMemory, ManyBlocksStayAddressable) {
+  MachineMemory memory;
+  std::vector<uint32_t> blocks;
+  for (int i = 0; i < 2000; ++i) blocks.push_back(allocate(memory, 1 + i % 3));
+  for (size_t i = 0; i < blocks.size(); i += 2) ASSERT_TRUE(memory.freeCells(blocks[i]));
+  for (size_t i = 1; i < blocks.size(); i += 2) {
+    ASSERT_TRUE(memory.write(blocks[i], Value::ofInt(int32_t(i))));
+  }
+  for (size_t i = 1; i < blocks.size(); i += 2) {
+    Value v;
+    ASSERT_TRUE(memory.read(blocks[i], v));
+    EXPECT_EQ(v.asInt(), int32_t(i));
+    EXPECT_FALSE(memory.read(blocks[i - 1], v));
+  }
+}
+
+}  // namespace
+}  // namespace vantic
