@@ -1,6 +1,7 @@
 #include "builtins/all_builtins.h"
 
 #include "builtins/catalog/catalog.h"
+#include "builtins/system/registry_builtins.h"
 #include "vm/memory_builtins.h"
 
 namespace vantic {
@@ -9,6 +10,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   catalog::declareRows(table);
   int unknown = 0;
   unknown += catalog::bindFamily(table, memoryBuiltins());
+  unknown += catalog::bindFamily(table, registryBuiltins());
   return unknown;
 }
 

@@ -24,6 +24,7 @@ class TempDeviceRoot {
 
   const std::string& path() const { return path_; }
   const DeviceFiles& files() const { return files_; }
+  DeviceFiles& files() { return files_; }
 
  private:
   static std::string makeFolder() {
