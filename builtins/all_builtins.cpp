@@ -1,7 +1,12 @@
 #include "builtins/all_builtins.h"
 
 #include "builtins/catalog/catalog.h"
+#include "builtins/data/date_time_builtins.h"
+#include "builtins/data/math_builtins.h"
+#include "builtins/data/strings_builtins.h"
+#include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
+#include "builtins/ui/ui_builtins.h"
 #include "vm/memory_builtins.h"
 
 namespace vantic {
@@ -10,7 +15,12 @@ int bindAllBuiltins(BuiltinTable& table) {
   catalog::declareRows(table);
   int unknown = 0;
   unknown += catalog::bindFamily(table, memoryBuiltins());
+  unknown += catalog::bindFamily(table, stringBuiltins());
+  unknown += catalog::bindFamily(table, mathBuiltins());
+  unknown += catalog::bindFamily(table, timeBuiltins());
+  unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
+  unknown += catalog::bindFamily(table, uiBuiltins());
   return unknown;
 }
 
