@@ -1,13 +1,11 @@
 #include "platform/registry.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <array>
 #include <climits>
 #include <cstring>
 
 #include "platform/device_files.h"
+#include "platform/name_case.h"
 #include "platform/sqlite_store.h"
 
 namespace vantic {
@@ -65,28 +63,8 @@ int32_t statusOf(int sqliteCode) {
   }
 }
 
-// Names are compared by their upper-case form, as the platform does. The
-// mapping comes from the C library's Unicode tables (C.UTF-8), independent
-// of the process locale.
-locale_t caseLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  return locale;
-}
-
-std::u16string folded(std::u16string_view name) {
-  std::u16string out(name);
-  locale_t locale = caseLocale();
-  for (char16_t& c : out) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates stay as they are
-    if (locale) {
-      wint_t upper = towupper_l(wint_t(c), locale);
-      if (upper <= 0xFFFF) c = char16_t(upper);
-    } else if (c >= u'a' && c <= u'z') {
-      c = char16_t(c - 32);
-    }
-  }
-  return out;
-}
+// Key and value names are compared by their upper-case form, as the platform does.
+std::u16string folded(std::u16string_view name) { return nameCompareKey(name); }
 
 int32_t splitPath(std::u16string_view path, std::vector<std::u16string_view>& parts) {
   parts.clear();
