@@ -4,6 +4,7 @@
 #include "builtins/data/date_time_builtins.h"
 #include "builtins/data/math_builtins.h"
 #include "builtins/data/strings_builtins.h"
+#include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
 #include "vm/memory_builtins.h"
 
@@ -16,6 +17,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, stringBuiltins());
   unknown += catalog::bindFamily(table, mathBuiltins());
   unknown += catalog::bindFamily(table, timeBuiltins());
+  unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
   return unknown;
 }

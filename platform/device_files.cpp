@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/name_case.h"
 #include "vm/ref_string.h"
 
 namespace vantic {
@@ -28,20 +29,6 @@ bool makeDirectories(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Case folding for matching names: ASCII and Latin-1 letters.
-char16_t foldCase(char16_t c) {
-  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
-  return c;
-}
-
-bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (foldCase(a[i]) != foldCase(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of `dir` whose name matches `name` without regard to case: the
 // exact name when it exists, else the first match, else `name` itself.
 std::string matchEntry(const std::string& dir, const std::string& name) {
@@ -50,10 +37,10 @@ std::string matchEntry(const std::string& dir, const std::string& name) {
   if (lstat(exact.c_str(), &st) == 0) return name;
   DIR* d = opendir(dir.c_str());
   if (!d) return name;
-  std::u16string wanted = utf16FromUtf8(name);
+  std::u16string wanted = nameCompareKey(utf16FromUtf8(name));
   std::string found = name;
   while (dirent* e = readdir(d)) {
-    if (sameIgnoringCase(utf16FromUtf8(e->d_name), wanted)) {
+    if (nameCompareKey(utf16FromUtf8(e->d_name)) == wanted) {
       found = e->d_name;
       break;
     }
@@ -84,19 +71,31 @@ DeviceFiles::DeviceFiles(std::string root) : root_(root.empty() ? defaultRoot() 
   }
 }
 
+std::string DeviceFiles::findEntry(const std::string& folder, std::u16string_view name) {
+  if (name.empty() || name.find_first_of(u"\\/") != std::u16string_view::npos) return {};
+  std::string entry = folder + "/" + matchEntry(folder, utf8FromUtf16(name));
+  struct stat st;
+  return stat(entry.c_str(), &st) == 0 ? entry : std::string();
+}
+
 std::string DeviceFiles::nativePath(std::string_view utf8Path) const {
   return nativePath(utf16FromUtf8(utf8Path));
 }
 
 std::string DeviceFiles::nativePath(std::u16string_view path) const {
+  // Paths end at their first zero character, as the device's own calls take them.
+  path = path.substr(0, path.find(u'\0'));
   if (!path.empty() && path[0] == u'/') return utf8FromUtf16(path);
+  // Device and relative paths stay under the root: ".." stops there.
   std::string result = root_;
   size_t start = 0;
   while (start < path.size()) {
     size_t end = path.find_first_of(u"\\/", start);
     if (end == std::u16string_view::npos) end = path.size();
     std::u16string_view component = path.substr(start, end - start);
-    if (!component.empty() && component != u".") {
+    if (component == u"..") {
+      if (result.size() > root_.size()) result.resize(result.rfind('/'));
+    } else if (!component.empty() && component != u".") {
       result += "/" + matchEntry(result, utf8FromUtf16(component));
     }
     start = end + 1;

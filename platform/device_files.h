@@ -3,7 +3,9 @@
 // A device path such as "\My Documents\a.txt" lives under the root and each
 // of its components is matched without regard to case, as on the device. A
 // path that starts with "/" is a native path and is used as it is. Any other
-// path is relative to the device root.
+// path is relative to the device root. Device and relative paths never leave
+// the root: ".." at the root stays there. A path ends at its first zero
+// character.
 #pragma once
 
 #include <string>
@@ -32,6 +34,10 @@ class DeviceFiles {
   std::u16string devicePath(const std::string& native) const;
 
   static std::string defaultRoot();
+
+  // The entry of native folder `folder` whose name matches `name` without
+  // regard to case (the exact name first); empty when there is none.
+  static std::string findEntry(const std::string& folder, std::u16string_view name);
 
  private:
   std::string root_;

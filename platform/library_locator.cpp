@@ -1,5 +1,6 @@
 #include "platform/library_locator.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -23,23 +24,27 @@ std::string programFolder() {
   return folderOf(buffer);
 }
 
-bool isFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+bool isFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
 std::string locateExtensionLibrary(const DeviceFiles& files, const std::string& appletPath,
                                    std::u16string_view name) {
   if (name.find_first_of(u"\\/") != std::u16string_view::npos) return files.nativePath(name);
-  std::string bare = utf8FromUtf16(name);
-  const std::string candidates[] = {
-      appletPath.empty() ? std::string() : folderOf(appletPath) + "/" + bare,
-      programFolder().empty() ? std::string() : programFolder() + "/" + bare,
-      files.nativePath(u"\\Windows\\" + std::u16string(name)),
+  const std::string folders[] = {
+      appletPath.empty() ? std::string() : folderOf(appletPath),
+      programFolder(),
+      files.nativePath(u"\\Windows"),
   };
-  for (const std::string& candidate : candidates) {
-    if (!candidate.empty() && isFile(candidate)) return candidate;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string candidate = DeviceFiles::findEntry(folder, name);
+    if (isFile(candidate)) return candidate;
   }
-  return bare;
+  return utf8FromUtf16(name);
 }
 
 }  // namespace vantic

@@ -27,8 +27,9 @@ class LibraryTable {
   LibraryTable(const LibraryTable&) = delete;
   LibraryTable& operator=(const LibraryTable&) = delete;
 
-  // Appends a record for each entry; loads every entry marked for loading,
-  // reports a missing or incompatible library, and calls its initialisation.
+  // Replaces the table by a record for each entry; loads every entry marked for loading
+  // except number 0 (the built-in table), reports a missing or incompatible
+  // library, and calls its initialisation with the write and read callbacks.
   void bind(Machine& machine, const std::vector<LibraryEntry>& entries);
   // Calls function `function` of library number `number`; false (and nothing
   // called) when there is no such library or it has no call entry.
@@ -38,6 +39,9 @@ class LibraryTable {
   const LibraryRecord& record(size_t index) const { return records_[index]; }
 
  private:
+  void load(Machine& machine, LibraryRecord& record);
+  void release();
+
   std::vector<LibraryRecord> records_;
 };
 

@@ -17,12 +17,30 @@
  * the call is pushed on the applet's stack, so a function without a result
  * should leave it alone.
  *
- * Strings. A string value (type VN_STRING) points at a VnStringRep that the
- * runtime owns; treat it as read-only. To return a string, either copy the
- * `string` pointer of an argument into the result (the runtime shares it),
- * or allocate a new VnStringRep and its text with malloc, zero-terminate the
- * text, set `length`, set `refs` to 0 and store it in result->string: the
- * runtime takes over both allocations and frees them with free().
+ * Values. VnValue is the record the runtime and a library exchange; args is
+ * a run of them (argument k at args[k - 1]). The first five fields sit at
+ * the same offsets on every platform (type at 8, payload at 16); the two
+ * fields after the payload are pointer-sized, so the record is 32 bytes on a
+ * 32-bit platform and 40 on a 64-bit one. Leave the reserved fields as they
+ * are.
+ *
+ * Strings. A string value (type VN_STRING) points at a VnStringRep: the
+ * text (UTF-16, zero-terminated), its length in code units, and a reference
+ * count that belongs to the runtime. Strings the runtime gives you (in args,
+ * in result, or from the read callback) are read-only and stay valid until
+ * LibraryCall returns. To return a string, either
+ *   - store one of those pointers in result->string (the runtime shares it), or
+ *   - allocate a new VnStringRep and its text with malloc, fill the text and
+ *     its zero terminator, set `length`, set `refs` to 0, and store it in
+ *     result->string: the runtime takes over both blocks and frees them with
+ *     free() (the library and the runtime must share the C library's heap,
+ *     which every library loaded into the process does).
+ * A null `string`, or a length of 0, is the empty string. The write callback
+ * copies the text of a string value; it never takes the blocks over.
+ *
+ * A result whose record the library left exactly as it came is pushed as
+ * it was; a type code outside the list below gives an empty (VN_NONE)
+ * result.
  *
  * Every call happens on the runtime's VM thread; the callbacks may be used
  * from inside LibraryCall but not from other threads.
@@ -30,6 +48,7 @@
 #ifndef VANTIC_EXTENSION_H
 #define VANTIC_EXTENSION_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -67,6 +86,20 @@ typedef struct VnValue {
   VnStringRep* string;
 } VnValue;
 
+#ifdef __cplusplus
+#define VN_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define VN_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+VN_STATIC_ASSERT(offsetof(VnValue, type) == 8, "type at offset 8");
+VN_STATIC_ASSERT(offsetof(VnValue, payload) == 16, "payload at offset 16");
+VN_STATIC_ASSERT(offsetof(VnValue, reserved3) == 24, "the runtime's word after the payload");
+VN_STATIC_ASSERT(offsetof(VnValue, string) == 24 + sizeof(void*), "string after it");
+VN_STATIC_ASSERT(sizeof(VnValue) == 24 + 2 * sizeof(void*), "no padding");
+#undef VN_STATIC_ASSERT
+
+/* Both return non-zero on success. The addresses are the applet's: global
+ * data and mem_alloc blocks from 1, stack slots from 0x60000000. */
 typedef int32_t (*VnWriteCallback)(int32_t address, const VnValue* value);
 typedef int32_t (*VnReadCallback)(int32_t address, VnValue* value);
 

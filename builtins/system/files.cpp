@@ -1,0 +1,279 @@
+#include "builtins/system/files.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "builtins/system/file_handle_table.h"
+#include "builtins/system/text_mode_table.h"
+#include "platform/ansi_code_page.h"
+#include "platform/device_files.h"
+#include "platform/file_operations.h"
+#include "platform/file_search.h"
+#include "platform/file_stream.h"
+#include "vm/machine.h"
+
+namespace vantic {
+namespace {
+
+// The one directory search that file_find runs.
+struct FindState {
+  bool open = false;
+  std::vector<std::u16string> names;
+  size_t next = 0;
+};
+
+// Reads longer than this are made in pieces, so that a large byte count
+// costs memory only for the bytes that really come.
+constexpr int32_t kReadPiece = 64 * 1024;
+
+const DeviceFiles& deviceFiles(Machine& m) {
+  if (const DeviceFiles* lent = m.service<DeviceFiles>()) return *lent;
+  return m.state<DeviceFiles>();
+}
+
+std::string nativePath(Machine& m, const Value& path) { return deviceFiles(m).nativePath(path.textView()); }
+
+FileHandleTable& handles(Machine& m) { return m.state<FileHandleTable>(); }
+TextModeTable& textModes(Machine& m) { return m.state<TextModeTable>(); }
+FileStream stream(Machine& m, const Value& handle) { return handles(m).stream(handle.asInt()); }
+
+// --- handles ---------------------------------------------------------------
+
+void fileOpen(Machine& m, Value& result, int, Value* args) {
+  result.setInt(FileHandleTable::kNone);
+  FileStream file;
+  file.path = nativePath(m, args[0]);
+  if (file.open(args[2].asInt()) != 0) return;
+  int32_t handle = handles(m).add(file.release());
+  textModes(m).add(handle, args[1].asInt());
+  result.setInt(handle);
+}
+
+void fileClose(Machine& m, Value&, int, Value* args) {
+  int32_t handle = args[0].asInt();
+  textModes(m).remove(handle);
+  if (handle != FileHandleTable::kNone) handles(m).close(handle);
+}
+
+// Up to n bytes, in pieces; stops at the first piece that comes short.
+std::string readUpTo(FileStream& file, int32_t n) {
+  std::string bytes;
+  while (int32_t(bytes.size()) < n) {
+    int32_t piece = std::min(kReadPiece, n - int32_t(bytes.size()));
+    size_t at = bytes.size();
+    bytes.resize(at + size_t(piece));
+    int32_t got = file.read(bytes.data() + at, piece);
+    bytes.resize(at + size_t(got));
+    if (got < piece) break;
+  }
+  return bytes;
+}
+
+void fileReadText(Machine& m, Value& result, int, Value* args) {
+  result.setString(RefString());
+  int32_t handle = args[0].asInt();
+  int32_t n = args[1].asInt();
+  if (handle == FileHandleTable::kNone || n == 0) return;
+  if (n < 0) {
+    // A buffer of a negative size cannot be had: the out-of-memory condition.
+    m.outOfMemory();
+    return;
+  }
+  FileStream file = stream(m, args[0]);
+  std::string bytes = readUpTo(file, n);
+  if (textModes(m).mode(handle) == TextModeTable::kUtf16) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+      text[i] = char16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    }
+    result.setString(text);
+  } else {
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    result.setString(utf16FromAnsi(bytes));
+  }
+}
+
+// The bytes file_write_text writes for `text`: the first c bytes of its
+// UTF-16 form in mode 1, else of its ANSI form followed by a zero terminator
+// and zero padding.
+std::string textBytes(std::u16string_view text, int32_t mode, uint32_t count) {
+  std::string bytes(count, '\0');
+  if (mode == TextModeTable::kUtf16) {
+    for (uint32_t i = 0; i < count; ++i) {
+      char16_t unit = text[i / 2];
+      bytes[i] = char(i % 2 ? unit >> 8 : unit & 0xFF);
+    }
+  } else {
+    std::string ansi = ansiFromUtf16(text);
+    std::copy_n(ansi.begin(), std::min(size_t(count), ansi.size()), bytes.begin());
+  }
+  return bytes;
+}
+
+void fileWriteText(Machine& m, Value& result, int, Value* args) {
+  int32_t handle = args[0].asInt();
+  std::u16string_view text = args[1].textView();
+  int32_t mode = textModes(m).mode(handle);
+  uint32_t length = uint32_t(text.size()) * (mode == TextModeTable::kUtf16 ? 2 : 1);
+  uint32_t count = std::min(length, uint32_t(args[2].asInt()));
+  if (handle == FileHandleTable::kNone) {
+    result.setInt(-1);
+    return;
+  }
+  if (count == 0) {
+    result.setInt(0);
+    return;
+  }
+  std::string bytes = textBytes(text, mode, count);
+  FileStream file = stream(m, args[0]);
+  result.setInt(file.write(bytes.data(), int32_t(count)));
+}
+
+void fileSize(Machine& m, Value& result, int, Value* args) { result.setInt(stream(m, args[0]).size()); }
+
+void fileSetSize(Machine& m, Value& result, int, Value* args) {
+  FileStream file = stream(m, args[0]);
+  file.truncate(args[1].asInt());
+  result.setInt(file.size());
+}
+
+void fileFlush(Machine& m, Value&, int, Value* args) { stream(m, args[0]).flush(); }
+
+void fileTell(Machine& m, Value& result, int, Value* args) { result.setInt(stream(m, args[0]).position()); }
+
+void fileSeek(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).seek(args[1].asInt(), args[2].asInt()));
+}
+
+void fileSeekEnd(Machine& m, Value& result, int, Value* args) { result.setInt(stream(m, args[0]).seek(0, 2)); }
+
+void fileSetTextMode(Machine& m, Value&, int, Value* args) { textModes(m).add(args[0].asInt(), args[1].asInt()); }
+
+void fileTextMode(Machine& m, Value& result, int, Value* args) {
+  result.setInt(textModes(m).mode(args[0].asInt()));
+}
+
+// --- typed binary values -----------------------------------------------------
+
+void fileWriteByte(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).writeByte(args[1].asInt()));
+}
+
+void fileWriteNarrow(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).writeNarrow(args[1].textView()));
+}
+
+void fileWriteChar(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).writeUInt16(args[1].asInt()));
+}
+
+void fileWriteWide(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).writeWide(args[1].textView()));
+}
+
+void fileWriteInt(Machine& m, Value& result, int, Value* args) {
+  result.setInt(stream(m, args[0]).writeInt32(args[1].asInt()));
+}
+
+void fileReadByte(Machine& m, Value& result, int, Value* args) { result.setInt(stream(m, args[0]).readByte()); }
+
+void fileReadChar(Machine& m, Value& result, int, Value* args) {
+  result.setChar(uint16_t(stream(m, args[0]).readUInt16()));
+}
+
+void fileReadInt(Machine& m, Value& result, int, Value* args) { result.setInt(stream(m, args[0]).readInt32()); }
+
+// --- paths ---------------------------------------------------------------------
+
+void fileFind(Machine& m, Value& result, int, Value* args) {
+  FindState& find = m.state<FindState>();
+  if (args[0].asInt() == 1) {
+    find.names = findMatchingNames(deviceFiles(m), args[1].textView());
+    find.next = 0;
+    find.open = !find.names.empty();
+  }
+  if (!find.open || find.next >= find.names.size()) {
+    find = FindState();
+    result.setString(RefString());
+    return;
+  }
+  result.setString(find.names[find.next++]);
+}
+
+void setSuccess(Value& result, bool ok) { result.setInt(ok ? 1 : 0); }
+
+void fileCopyTo(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, copyFile(nativePath(m, args[1]), nativePath(m, args[0]), args[2].asInt() != 0));
+}
+
+void fileCopy(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, copyFile(nativePath(m, args[0]), nativePath(m, args[1]), args[2].asInt() != 0));
+}
+
+void fileMoveTo(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, moveFile(nativePath(m, args[1]), nativePath(m, args[0])));
+}
+
+void fileMove(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, moveFile(nativePath(m, args[0]), nativePath(m, args[1])));
+}
+
+void fileCreateDir(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, createDirectory(nativePath(m, args[0])));
+}
+
+void fileRemoveDir(Machine& m, Value& result, int, Value* args) {
+  setSuccess(result, removeDirectory(nativePath(m, args[0])));
+}
+
+void fileAttributesRow(Machine& m, Value& result, int, Value* args) {
+  result.setInt(fileAttributes(nativePath(m, args[0])));
+}
+
+void fileDelete(Machine& m, Value& result, int, Value* args) { setSuccess(result, deleteFile(nativePath(m, args[0]))); }
+
+void fileResourcePath(Machine& m, Value& result, int, Value* args) {
+  result.setString(Machine::resourceName(m.currentAppletKey(), args[0].asInt()));
+}
+
+constexpr BuiltinBinding kBindings[] = {
+    {"file_open", fileOpen},
+    {"file_open2", fileOpen},
+    {"file_close", fileClose},
+    {"file_read_text", fileReadText},
+    {"file_write_text", fileWriteText},
+    {"file_size", fileSize},
+    {"file_size2", fileSize},
+    {"file_set_size", fileSetSize},
+    {"file_flush", fileFlush},
+    {"file_tell", fileTell},
+    {"file_seek", fileSeek},
+    {"file_seek_end", fileSeekEnd},
+    {"file_set_text_mode", fileSetTextMode},
+    {"file_text_mode", fileTextMode},
+    {"file_write_byte", fileWriteByte},
+    {"file_write_narrow", fileWriteNarrow},
+    {"file_write_char", fileWriteChar},
+    {"file_write_wide", fileWriteWide},
+    {"file_write_int", fileWriteInt},
+    {"file_read_byte", fileReadByte},
+    {"file_read_char", fileReadChar},
+    {"file_read_int", fileReadInt},
+    {"file_find", fileFind},
+    {"file_copy_to", fileCopyTo},
+    {"file_copy", fileCopy},
+    {"file_move_to", fileMoveTo},
+    {"file_move", fileMove},
+    {"file_create_dir", fileCreateDir},
+    {"file_remove_dir", fileRemoveDir},
+    {"file_attributes", fileAttributesRow},
+    {"file_delete", fileDelete},
+    {"file_resource_path", fileResourcePath},
+};
+
+}  // namespace
+
+std::span<const BuiltinBinding> fileBuiltins() { return kBindings; }
+
+}  // namespace vantic

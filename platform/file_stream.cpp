@@ -1,0 +1,177 @@
+#include "platform/file_stream.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_operations.h"
+
+namespace vantic {
+namespace {
+
+int32_t low32(off_t value) { return int32_t(uint32_t(uint64_t(value))); }
+
+}  // namespace
+
+int32_t FileStream::open(int32_t flags) {
+  if (isOpen()) close();
+  static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  int32_t access = flags & open_flags::kAccessMask;
+  if (access == 3) return kOpenFailed;
+  int oflags = kAccess[access] | O_CLOEXEC | O_NOCTTY;
+  if (flags & open_flags::kCreate) {
+    oflags |= (flags & open_flags::kKeepExisting) ? O_CREAT : O_CREAT | O_TRUNC;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), oflags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kOpenFailed;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kOpenFailed;
+  }
+  descriptor_ = fd;
+  return 0;
+}
+
+void FileStream::close() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = kNoFile;
+}
+
+int FileStream::release() {
+  int fd = descriptor_;
+  descriptor_ = kNoFile;
+  return fd;
+}
+
+int32_t FileStream::read(void* buffer, int32_t n) {
+  if (n <= 0) return 0;
+  ssize_t got;
+  do {
+    got = ::read(descriptor_, buffer, size_t(n));
+  } while (got < 0 && errno == EINTR);
+  return got > 0 ? int32_t(got) : 0;
+}
+
+int32_t FileStream::readInt32() {
+  uint8_t b[4] = {};
+  read(b, 4);
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+int32_t FileStream::readUInt16() {
+  uint8_t b[2] = {};
+  read(b, 2);
+  return int32_t(b[0] | b[1] << 8);
+}
+
+int32_t FileStream::readByte() {
+  uint8_t b = 0;
+  read(&b, 1);
+  return b;
+}
+
+int64_t FileStream::readInt64() {
+  uint8_t b[8] = {};
+  read(b, 8);
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+  return int64_t(v);
+}
+
+int32_t FileStream::write(const void* buffer, int32_t n) {
+  if (n <= 0) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < n) {
+    ssize_t put = ::write(descriptor_, bytes + done, size_t(n - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += int32_t(put);
+  }
+  return done > 0 ? done : -1;
+}
+
+int32_t FileStream::writeByte(int32_t v) {
+  uint8_t b = uint8_t(v);
+  return write(&b, 1);
+}
+
+int32_t FileStream::writeUInt16(int32_t v) {
+  uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  return write(b, 2);
+}
+
+int32_t FileStream::writeInt32(int32_t v) {
+  uint32_t u = uint32_t(v);
+  uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+  return write(b, 4);
+}
+
+int32_t FileStream::writeWide(std::u16string_view s) {
+  std::string bytes;
+  bytes.reserve(s.size() * 2);
+  for (char16_t unit : s) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  return write(bytes.data(), int32_t(bytes.size()));
+}
+
+int32_t FileStream::writeNarrow(std::u16string_view s) {
+  std::string bytes;
+  bytes.reserve(s.size());
+  for (char16_t unit : s) bytes.push_back(char(unit & 0xFF));
+  return write(bytes.data(), int32_t(bytes.size()));
+}
+
+int32_t FileStream::size() const {
+  if (!isOpen()) return 0;
+  struct stat st;
+  if (fstat(descriptor_, &st) != 0) return -1;
+  return low32(st.st_size);
+}
+
+int32_t FileStream::position() const {
+  if (!isOpen()) return 0;
+  return low32(lseek(descriptor_, 0, SEEK_CUR));
+}
+
+int32_t FileStream::seek(int32_t distance, int32_t origin) {
+  if (!isOpen()) return 0;
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (origin < 0 || origin > 2) return -1;
+  return low32(lseek(descriptor_, off_t(distance), kWhence[origin]));
+}
+
+void FileStream::truncate(int32_t length) {
+  if (!isOpen() || length < 0) return;
+  // The size reported afterwards tells an applet whether this worked.
+  if (lseek(descriptor_, off_t(length), SEEK_SET) < 0 || ftruncate(descriptor_, off_t(length)) != 0) return;
+}
+
+void FileStream::flush() {
+  // Nothing reports a failed flush (the row has no result); a descriptor
+  // that cannot be synchronised, such as a port, has nothing to flush.
+  if (isOpen()) static_cast<void>(fsync(descriptor_));
+}
+
+int32_t FileStream::sizeOf(const std::string& path) {
+  FileStream file;
+  file.path = path;
+  if (file.open(0) != 0) return 0;
+  int32_t size = file.size();
+  file.close();
+  return size;
+}
+
+bool FileStream::exists(const std::string& path) {
+  int32_t attributes = fileAttributes(path);
+  return attributes != -1 && attributes != file_attribute::kDirectory;
+}
+
+}  // namespace vantic
