@@ -114,35 +114,8 @@ void Machine::deleteResources() {
   tempFiles_.clear();
 }
 
-bool Machine::runLoop() {
-  halt = false;
-  if (code_.empty()) return false;
-  const Instruction* code = code_.data();
-  const uint32_t count = uint32_t(code_.size());
-  while (!halt.load(std::memory_order_relaxed)) {
-    if (ip >= count) {
-      // Control left the program: report it like an invalid opcode there.
-      char text[64];
-      std::snprintf(text, sizeof text, "runtime error at %u %s", ip, opcodeName(62));
-      runtimeMessage(utf16FromUtf8(text));
-      return false;
-    }
-    const Instruction& in = code[ip];
-    operandInt = in.operand.i;
-    operandFloat = in.operand.d;
-    if (!kOpcodeHandlers[in.opcode](*this)) {
-      if (outOfMemory_) return false;
-      char text[64];
-      std::snprintf(text, sizeof text, "runtime error at %d %s", int32_t(ip - 1), opcodeName(in.opcode));
-      runtimeMessage(utf16FromUtf8(text));
-      return false;
-    }
-  }
-  return !outOfMemory_;
-}
-
 bool Machine::runWithExitHandler(std::vector<Instruction> code) {
-  code_ = std::move(code);
+  installCode(std::move(code));
   ip = 0;
   exitHandler = -1;
   bool result = runLoop();
@@ -153,6 +126,7 @@ bool Machine::runWithExitHandler(std::vector<Instruction> code) {
   }
   code_.clear();
   code_.shrink_to_fit();
+  codeCount_ = 0;
   return result;
 }
 

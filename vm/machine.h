@@ -78,7 +78,7 @@ class Machine : public MachineCore {
   void setHost(MachineHost* host) { host_ = host; }
   BuiltinTable& builtins() { return builtins_; }
   LibraryTable& libraries() { return libraries_; }
-  const std::vector<Instruction>& instructions() const { return code_; }
+  uint32_t instructionCount() const { return codeCount_; }
   std::vector<RefString>& strings() { return strings_; }
   std::vector<uint32_t>& functionBases() { return functionBases_; }
 
@@ -109,13 +109,15 @@ class Machine : public MachineCore {
   int32_t currentAppletKey() const { return appletKey_; }
 
  private:
+  void installCode(std::vector<Instruction> code);
   void loadGlobals(const std::vector<GlobalBlock>& blocks);
   void writeResources(const std::vector<ResourceEntry>& resources);
 
   MachineHost* host_;
   BuiltinTable builtins_;
   LibraryTable libraries_;
-  std::vector<Instruction> code_;
+  std::vector<Instruction> code_;  // the program plus one end-of-code instruction
+  uint32_t codeCount_ = 0;
   std::vector<RefString> strings_;
   std::vector<uint32_t> functionBases_{0};
   std::vector<std::u16string> tempFiles_;

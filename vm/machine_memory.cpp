@@ -5,7 +5,7 @@
 
 namespace vantic {
 
-MachineMemory::MachineMemory() { stack_.reserve(1024); }
+MachineMemory::MachineMemory() = default;
 
 Value* MachineMemory::findCell(uint32_t address) {
   if (address == 0) return nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vm/value.h"
+#include "vm/value_stack.h"
 
 namespace vantic {
 
@@ -65,8 +66,8 @@ class MachineMemory {
     return findCell(address);
   }
 
-  std::vector<Value>& stack() { return stack_; }
-  const std::vector<Value>& stack() const { return stack_; }
+  ValueStack& stack() { return stack_; }
+  const ValueStack& stack() const { return stack_; }
   size_t blockCount() const { return blocks_.size(); }
 
  private:
@@ -79,7 +80,7 @@ class MachineMemory {
   Value* findCell(uint32_t address);
   void addHole(uint32_t address, uint32_t length);
 
-  std::vector<Value> stack_;
+  ValueStack stack_;
   std::vector<std::unique_ptr<Block>> blocks_;  // sorted by address
   std::map<uint32_t, uint32_t> holes_;           // start -> length, between live blocks
   uint32_t end_ = 1;                              // address after the last live cell

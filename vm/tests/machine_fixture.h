@@ -53,7 +53,7 @@ class MachineTest : public ::testing::Test {
     image.globals = std::move(globals);
     return machine.runImage(image, u"\\test.app");
   }
-  std::vector<Value>& stack() { return machine.stack(); }
+  ValueStack& stack() { return machine.stack(); }
   const Value& top() { return machine.stack().back(); }
 
   RecordingHost host;

@@ -10,7 +10,7 @@ using testing::I;
 using testing::MachineTest;
 using testing::runtimeError;
 
-std::vector<int32_t> ints(const std::vector<Value>& stack) {
+std::vector<int32_t> ints(const ValueStack& stack) {
   std::vector<int32_t> out;
   for (const Value& v : stack) out.push_back(v.asInt());
   return out;

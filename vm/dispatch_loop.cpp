@@ -1,0 +1,309 @@
+// The dispatch loop.
+//
+// Threaded dispatch: each instruction jumps straight to the code for its
+// opcode. The common cases of the hot opcodes (integer and float arithmetic,
+// comparisons, loads and stores of numbers, jumps, calls and returns) are
+// handled right here; every other case, and every case that may warn or
+// fail, goes to the opcode's handler in the handler table, which is the one
+// definition of what the opcode does. A fast path therefore only ever takes
+// a case whose result is plain, and leaves the rest to the handler.
+//
+// The code array carries one extra instruction past the end whose code has
+// no handler, so running off the end needs no check per instruction; jumps
+// check their targets instead.
+#include <cstdio>
+
+#include "vm/machine.h"
+#include "vm/opcode_handlers.h"
+
+namespace vantic {
+namespace {
+
+constexpr uint8_t kEndOfCode = 62;
+
+bool bothInt(const Value& a, const Value& b) { return a.type() == vtInt && b.type() == vtInt; }
+bool bothFloat(const Value& a, const Value& b) { return a.type() == vtFloat && b.type() == vtFloat; }
+
+int compareInts(int32_t a, int32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
+int compareFloats(double a, double b) {
+  if (a == b) return 0;
+  return a > b ? 1 : -1;
+}
+
+}  // namespace
+
+void Machine::installCode(std::vector<Instruction> code) {
+  code_ = std::move(code);
+  codeCount_ = uint32_t(code_.size());
+  code_.push_back(Instruction::make(Opcode(kEndOfCode)));
+}
+
+bool Machine::runLoop() {
+  halt = false;
+  if (codeCount_ == 0) return false;
+  auto& stack = this->stack();
+  const Instruction* const code = code_.data();
+  const uint32_t count = codeCount_;
+  const Instruction* in = nullptr;
+
+  static const void* const kLabels[kOpcodeNameCount] = {
+      &&op_CInt,  &&op_CChar, &&op_CFloat, &&generic, &&generic, &&generic, &&generic, &&generic,   // 0-7
+      &&op_Load,  &&op_Save,  &&generic,   &&op_IncA, &&op_DecA, &&op_IncB, &&op_DecB, &&op_Add,    // 8-15
+      &&op_Sub,   &&op_Mult,  &&generic,   &&generic, &&generic, &&generic, &&generic, &&generic,   // 16-23
+      &&op_Eq,    &&op_NEq,   &&op_LT,     &&op_LTE,  &&op_GT,   &&op_GTE,  &&op_Jmp,  &&op_JmpZ,   // 24-31
+      &&op_JmpNZ, &&op_Ret,   &&op_SetRet, &&op_SetRet0, &&op_Pop, &&op_PopN, &&op_Link, &&op_UnLink,  // 32-39
+      &&op_Halt,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&generic, &&generic,   // 40-47
+      &&op_WordPFP, &&generic, &&generic,  &&op_DirectCall, &&generic, &&generic, &&generic, &&generic,  // 48-55
+      &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
+  };
+
+#define DISPATCH()                                       \
+  do {                                                   \
+    if (halt.load(std::memory_order_relaxed)) goto done; \
+    in = &code[ip];                                      \
+    goto* kLabels[in->opcode];                           \
+  } while (0)
+#define NEXT() \
+  do {         \
+    ++ip;      \
+    DISPATCH(); \
+  } while (0)
+#define JUMP(target)                              \
+  do {                                            \
+    ip = (target);                                \
+    if (ip > count) goto off_end;                 \
+    DISPATCH();                                   \
+  } while (0)
+
+  DISPATCH();
+
+generic:
+  operandInt = in->operand.i;
+  operandFloat = in->operand.d;
+  if (!kOpcodeHandlers[in->opcode](*this)) goto failed;
+  if (ip > count) goto off_end;
+  DISPATCH();
+
+op_CInt:
+  stack.push_back(Value::ofInt(in->operand.i));
+  NEXT();
+op_CChar:
+  stack.push_back(Value::ofChar(uint16_t(in->operand.i)));
+  NEXT();
+op_CFloat:
+  stack.push_back(Value::ofFloat(in->operand.d));
+  NEXT();
+
+op_Load: {
+  if (stack.empty()) goto generic;
+  Value& top = stack.back();
+  if (top.isString()) goto generic;
+  Value* cell = cellAt(uint32_t(top.asInt()));
+  if (!cell) goto generic;
+  top = *cell;
+  NEXT();
+}
+op_Save: {
+  size_t n = stack.size();
+  if (n < 2) goto generic;
+  Value& v = stack[n - 1];
+  Value& x = stack[n - 2];
+  if (x.isString() || v.isString()) goto generic;
+  Value* cell = cellAt(uint32_t(x.asInt()));
+  if (!cell || cell == &v || cell->type() != v.type()) goto generic;
+  *cell = v;
+  result = v;
+  x = v;
+  stack.pop_back();
+  NEXT();
+}
+
+#define STEP_AT(delta, after)                                      \
+  {                                                                \
+    if (stack.empty() || stack.back().isString()) goto generic;    \
+    Value& top = stack.back();                                     \
+    Value* cell = cellAt(uint32_t(top.asInt()));                   \
+    if (!cell || cell->type() != vtInt) goto generic;              \
+    int32_t old = cell->asInt();                                   \
+    int32_t updated = int32_t(uint32_t(old) + uint32_t(delta));    \
+    cell->intRef() = updated;                                      \
+    if (after) {                                                   \
+      result.setInt(updated);                                      \
+      top.setInt(old);                                             \
+    } else {                                                       \
+      top.setInt(updated);                                         \
+    }                                                              \
+    NEXT();                                                        \
+  }
+op_IncA:
+  STEP_AT(1, false)
+op_DecA:
+  STEP_AT(-1, false)
+op_IncB:
+  STEP_AT(1, true)
+op_DecB:
+  STEP_AT(-1, true)
+#undef STEP_AT
+
+#define ARITH(intExpr, floatExpr)                          \
+  {                                                        \
+    size_t n = stack.size();                               \
+    if (n < 2) goto generic;                               \
+    Value& a = stack[n - 2];                               \
+    Value& b = stack[n - 1];                               \
+    if (bothInt(a, b)) {                                   \
+      uint32_t x = uint32_t(a.asInt()), y = uint32_t(b.asInt()); \
+      a.intRef() = int32_t(intExpr);                       \
+    } else if (bothFloat(a, b)) {                          \
+      double x = a.asFloat(), y = b.asFloat();             \
+      a.floatRef() = (floatExpr);                          \
+    } else {                                               \
+      goto generic;                                        \
+    }                                                      \
+    stack.pop_back();                                      \
+    NEXT();                                                \
+  }
+op_Add:
+  ARITH(x + y, x + y)
+op_Sub:
+  ARITH(x - y, x - y)
+op_Mult:
+  ARITH(x * y, x * y)
+#undef ARITH
+
+#define COMPARE(test)                                                    \
+  {                                                                      \
+    size_t n = stack.size();                                             \
+    if (n < 2) goto generic;                                             \
+    Value& a = stack[n - 2];                                             \
+    Value& b = stack[n - 1];                                             \
+    int t;                                                               \
+    if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());            \
+    else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat()); \
+    else goto generic;                                                   \
+    a.setInt((test) ? 1 : 0);                                            \
+    stack.pop_back();                                                    \
+    NEXT();                                                              \
+  }
+op_Eq:
+  COMPARE(t == 0)
+op_NEq:
+  COMPARE(t != 0)
+op_LT:
+  COMPARE(t == -1)
+op_LTE:
+  COMPARE(t <= 0)
+op_GT:
+  COMPARE(t == 1)
+op_GTE:
+  COMPARE(t >= 0)
+#undef COMPARE
+
+op_Jmp: {
+  uint32_t target = functionBases().back() + uint32_t(in->operand.i);
+  if (target <= ip && stack.size() > kMaxStackHeight) goto generic;
+  JUMP(target);
+}
+op_JmpZ:
+op_JmpNZ: {
+  if (stack.empty() || stack.back().type() != vtInt) goto generic;
+  bool zero = stack.back().asInt() == 0;
+  if (zero != (in->opcode == JmpZ)) {
+    stack.pop_back();
+    NEXT();
+  }
+  uint32_t target = functionBases().back() + uint32_t(in->operand.i);
+  if (target <= ip && stack.size() > kMaxStackHeight) goto generic;
+  stack.pop_back();
+  JUMP(target);
+}
+
+op_Halt:
+  ++ip;
+  halt = true;
+  goto done;
+
+op_Pop:
+  if (stack.empty()) goto generic;
+  stack.pop_back();
+  NEXT();
+op_PopN: {
+  int32_t n = in->operand.i;
+  if (n < 0 || stack.size() < size_t(n)) goto generic;
+  stack.resize(stack.size() - size_t(n));
+  NEXT();
+}
+
+op_WordPFP:
+  stack.push_back(Value::ofInt(int32_t(kStackAddressBase + fp + uint32_t(in->operand.i))));
+  NEXT();
+
+op_DirectCall:
+  stack.push_back(Value::ofAddr(int32_t(ip + 1)));
+  JUMP(uint32_t(in->operand.i));
+
+op_Link:
+  if (stack.size() + 1 > kMaxStackHeight) goto generic;
+  functionBases().push_back(ip);
+  stack.push_back(Value::ofStackIndex(int32_t(fp)));
+  fp = uint32_t(stack.size()) - uint32_t(in->operand.i) - 2;
+  NEXT();
+
+op_UnLink:
+  if (stack.empty() || stack.back().type() != vtStackIndex) goto generic;
+  fp = uint32_t(stack.back().asInt());
+  stack.pop_back();
+  if (functionBases().size() > 1) functionBases().pop_back();
+  NEXT();
+
+op_SetRet: {
+  int32_t n = in->operand.i;
+  if (n != 1 || stack.empty()) goto generic;
+  returnValues.resize(1);
+  returnValues[0] = std::move(stack.back());
+  stack.pop_back();
+  NEXT();
+}
+op_SetRet0:
+  returnValues.resize(1);
+  returnValues[0].setInt(0);
+  NEXT();
+
+op_Ret: {
+  size_t n = size_t(in->operand.i);
+  if (in->operand.i < 0 || stack.size() < n + 1 || stack.back().type() != vtAddr) goto generic;
+  uint32_t target = uint32_t(stack.back().asInt());
+  stack.resize(stack.size() - n - 1);
+  stack.insert(stack.end(), returnValues.begin(), returnValues.end());
+  if (target == 0) {
+    ip = 0;
+    halt = true;
+    goto done;
+  }
+  JUMP(target);
+}
+
+off_end: {
+  char text[64];
+  std::snprintf(text, sizeof text, "runtime error at %u %s", ip, opcodeName(kEndOfCode));
+  runtimeMessage(utf16FromUtf8(text));
+  return false;
+}
+
+failed: {
+  if (outOfMemoryHit()) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "runtime error at %d %s", int32_t(ip - 1), opcodeName(in->opcode));
+  runtimeMessage(utf16FromUtf8(text));
+  return false;
+}
+
+done:
+  return !outOfMemoryHit();
+
+#undef DISPATCH
+#undef NEXT
+#undef JUMP
+}
+
+}  // namespace vantic
