@@ -19,8 +19,6 @@ constexpr int32_t kFirstDateYear = 100, kLastDateYear = 9999;
 constexpr double kSmallestDate = -657435.0;  // exclusive: 1 January 100 is -657434
 constexpr double kLargestDate = 2958466.0;   // exclusive: 1 January 10000
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 int64_t millisecondsOfDay(const TimeFields& f) {
   return ((int64_t(f[kHour]) * 60 + f[kMinute]) * 60 + f[kSecond]) * 1000 + f[kMillisecond];
 }
@@ -39,6 +37,8 @@ bool yearWithin(const TimeFields& f, int32_t first, int32_t last) {
 int64_t oleDayZero() { return daysFromCivil(1899, 12, 30); }
 
 }  // namespace
+
+int64_t floorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 bool validClockFields(const TimeFields& f) {
   if (f[kYear] < -32767 || f[kYear] > 32767 || f[kMonth] < 1 || f[kMonth] > 12 || f[kDay] < 1 || f[kDay] > 31)
@@ -70,7 +70,7 @@ int64_t millisecondsFromFields(const TimeFields& f) {
 
 TimeFields fieldsFromMilliseconds(int64_t milliseconds) {
   TimeFields f{};
-  int64_t days = floorDiv(milliseconds, kMillisecondsPerDay);
+  int64_t days = floorDivide(milliseconds, kMillisecondsPerDay);
   civilFromDays(days, f[kYear], f[kMonth], f[kDay], f[kDayOfWeek]);
   setTimeOfDay(milliseconds - days * kMillisecondsPerDay, f.data());
   return f;

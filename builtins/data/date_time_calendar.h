@@ -33,6 +33,10 @@ using DateFields = std::array<int32_t, kDateFieldCount>;
 // of the week is not looked at.
 bool validClockFields(const TimeFields& fields);
 
+// a / b rounded towards minus infinity (b > 0): splits moments before 1970
+// into whole units and a non-negative rest.
+int64_t floorDivide(int64_t a, int64_t b);
+
 // Days since 1 January 1970 of a valid date, and back.
 int64_t daysFromCivil(int32_t year, int32_t month, int32_t day);
 // Fills year, month, day, day of week (and day of year when asked) of a day.

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int32_t kFirstYear = 1601, kLastYear = 30827;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 }  // namespace
 
 uint32_t tickCount() {
@@ -20,7 +18,7 @@ uint32_t tickCount() {
 }
 
 bool localFieldsFromUtc(int64_t utcMilliseconds, TimeFields& fields) {
-  int64_t seconds = floorDiv(utcMilliseconds, 1000);
+  int64_t seconds = floorDivide(utcMilliseconds, 1000);
   std::time_t moment = std::time_t(seconds);
   std::tm local{};
   if (!localtime_r(&moment, &local)) return false;

@@ -244,15 +244,27 @@ int64_t systemNowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The local fields of the system time now, down to the minute.
+Fields systemMinuteNow() {
+  TimeFields local{};
+  EXPECT_TRUE(localFieldsFromUtc(systemNowMs(), local));
+  return {local[kYear], local[kMonth], local[kDayOfWeek], local[kDay], local[kHour], local[kMinute]};
+}
+
 TEST_F(TimeRowsTest, LocalTimeIsTheSystemTimeUntilSet) {
   uint32_t target = filled(8, -1);
-  int64_t before = systemNowMs();
-  call("time_get", {integer(target)});
-  int64_t after = systemNowMs();
-  Fields got = fieldsFrom(target, 8);
-  int64_t read = utcOf(got);
-  EXPECT_GE(read, before - 1000);  // a second of slack for a leap of the local offset
-  EXPECT_LE(read, after + 1000);
+  Fields before, after, got;
+  do {  // again if the minute changed meanwhile
+    before = systemMinuteNow();
+    call("time_get", {integer(target)});
+    after = systemMinuteNow();
+    got = fieldsFrom(target, 8);
+  } while (before != after);
+  EXPECT_EQ(Fields(got.begin(), got.begin() + 6), before);
+  EXPECT_GE(got[kSecond], 0);
+  EXPECT_LT(got[kSecond], 60);
+  EXPECT_GE(got[kMillisecond], 0);
+  EXPECT_LT(got[kMillisecond], 1000);
   // The day of week agrees with the date.
   auto days = std::chrono::sys_days(std::chrono::year(got[kYear]) / got[kMonth] / got[kDay]);
   EXPECT_EQ(unsigned(got[kDayOfWeek]), std::chrono::weekday(days).c_encoding());
