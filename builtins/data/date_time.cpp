@@ -65,8 +65,10 @@ void timeGet(Machine& machine, Value&, int, Value* args) {
   writeFields(machine, addressOf(args[0]), localNow(deviceClock(machine)));
 }
 
-// Unlike the bare fields, a time that names no local moment (or a clock
-// offset that cannot be stored) gives 0.
+// Moves the device clock to the local time the fields name. 0 when the array
+// ends early, when the fields name no local moment, or when the new offset
+// could not be stored; the result is always set, so no stale value of an
+// earlier call can pass for success.
 void timeSet(Machine& machine, Value& result, int, Value* args) {
   TimeFields fields;
   int64_t utc = 0;
@@ -75,7 +77,8 @@ void timeSet(Machine& machine, Value& result, int, Value* args) {
   result.setInt(stored ? 1 : 0);
 }
 
-// Unreadable fields give the failure status, not 0 (which means success).
+// Unreadable fields give the failure status, not 0 (which means success),
+// and store nothing. A failed conversion stores the date 0.0.
 void timeToDate(Machine& machine, Value& result, int, Value* args) {
   DateFields fields;
   if (!readFields(machine, addressOf(args[0]), fields)) return result.setInt(kDateStatusInvalid);

@@ -189,6 +189,8 @@ TEST_F(TimeRowsTest, OleDatesOutOfRangeFail) {
   for (const Fields& f : badFields) {
     uint32_t target = filled(1, 77);
     EXPECT_NE(call("time_to_date", {integer(fieldsAt(f)), integer(target)}).asInt(), 0) << f[0] << "-" << f[1];
+    EXPECT_EQ(cell(target).type(), vtFloat);
+    EXPECT_EQ(cell(target).asFloat(), 0.0);
   }
 }
 
