@@ -1,6 +1,7 @@
 #include "builtins/all_builtins.h"
 
 #include "builtins/catalog/catalog.h"
+#include "builtins/data/database_builtins.h"
 #include "builtins/data/date_time_builtins.h"
 #include "builtins/data/math_builtins.h"
 #include "builtins/data/strings_builtins.h"
@@ -19,6 +20,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, timeBuiltins());
   unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
+  unknown += catalog::bindFamily(table, databaseBuiltins());
   return unknown;
 }
 
