@@ -13,6 +13,7 @@
  *   7 num_hypot(float x, float y) -> float   hypot(x, y)
  *   8 cells_sum(int address, int count) -> int     sum of int cells, read through the callback
  *   9 cells_fill(int address, int count, int value) -> int   cells written through the callback
+ *  10 cell_value(int address) -> any      the cell's value, read through the callback
  * A call with an unknown number or the wrong argument count or types leaves
  * the result as it was.
  */
@@ -172,6 +173,14 @@ EXPORT void LibraryCall(int32_t function, VnValue* result, int32_t argc, VnValue
       break;
     case 9:
       if (hasTypes(argc, args, "iii")) cellsFill(result, args[0].payload.i, args[1].payload.i, args[2].payload.i);
+      break;
+    case 10:
+      if (hasTypes(argc, args, "i") && readCell) {
+        /* A string read this way may be handed back as the result as it is. */
+        VnValue cell;
+        memset(&cell, 0, sizeof cell);
+        if (readCell(args[0].payload.i, &cell)) *result = cell;
+      }
       break;
     default:
       break;
