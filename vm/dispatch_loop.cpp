@@ -3,15 +3,17 @@
 // Threaded dispatch: each instruction jumps straight to the code for its
 // opcode. The common cases of the hot opcodes (integer and float arithmetic,
 // comparisons, loads and stores of numbers, jumps, calls and returns) are
-// handled right here; every other case, and every case that may warn or
-// fail, goes to the opcode's handler in the handler table, which is the one
-// definition of what the opcode does. A fast path therefore only ever takes
-// a case whose result is plain, and leaves the rest to the handler.
+// handled right here, with the instruction pointer and the stack top kept in
+// registers; every other case, and every case that may warn or fail, goes to
+// the opcode's handler in the handler table, which is the one definition of
+// what the opcode does. A fast path therefore only ever takes a case whose
+// result is plain, and leaves the rest to the handler.
 //
 // The code array carries one extra instruction past the end whose code has
 // no handler, so running off the end needs no check per instruction; jumps
 // check their targets instead.
 #include <cstdio>
+#include <new>
 
 #include "vm/machine.h"
 #include "vm/opcode_handlers.h"
@@ -41,10 +43,17 @@ void Machine::installCode(std::vector<Instruction> code) {
 bool Machine::runLoop() {
   halt = false;
   if (codeCount_ == 0) return false;
-  auto& stack = this->stack();
+  ValueStack& stack = this->stack();
   const Instruction* const code = code_.data();
   const uint32_t count = codeCount_;
   const Instruction* in = nullptr;
+
+  // Registers: the instruction pointer and the stack, written back to the
+  // Machine before a handler runs and read again after it.
+  uint32_t pc = ip;
+  Value* base = stack.rawBase();
+  Value* sp = stack.rawTop();
+  Value* limit = stack.rawLimit();
 
   static const void* const kLabels[kOpcodeNameCount] = {
       &&op_CInt,  &&op_CChar, &&op_CFloat, &&generic, &&generic, &&generic, &&generic, &&generic,   // 0-7
@@ -57,72 +66,110 @@ bool Machine::runLoop() {
       &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
   };
 
+#define SYNC_OUT()          \
+  do {                      \
+    ip = pc;                \
+    stack.setRawTop(sp);    \
+  } while (0)
+#define SYNC_IN()                \
+  do {                           \
+    pc = ip;                     \
+    base = stack.rawBase();      \
+    sp = stack.rawTop();         \
+    limit = stack.rawLimit();    \
+  } while (0)
 #define DISPATCH()                                       \
   do {                                                   \
     if (halt.load(std::memory_order_relaxed)) goto done; \
-    in = &code[ip];                                      \
+    in = &code[pc];                                      \
     goto* kLabels[in->opcode];                           \
   } while (0)
-#define NEXT() \
-  do {         \
-    ++ip;      \
+#define NEXT()  \
+  do {          \
+    ++pc;       \
     DISPATCH(); \
   } while (0)
-#define JUMP(target)                              \
-  do {                                            \
-    ip = (target);                                \
-    if (ip > count) goto off_end;                 \
-    DISPATCH();                                   \
+#define JUMP(target)                  \
+  do {                                \
+    pc = (target);                    \
+    if (pc > count) goto off_end;     \
+    DISPATCH();                       \
   } while (0)
+// Room for one more value on the stack.
+#define ROOM()                  \
+  do {                          \
+    if (sp == limit) {          \
+      SYNC_OUT();               \
+      stack.growForPush();      \
+      SYNC_IN();                \
+    }                           \
+  } while (0)
+#define HEIGHT() size_t(sp - base)
+#define POP() (--sp)->~Value()
+// The Value an address names; stack slots are resolved against the
+// register copy of the top, everything else by the cell memory.
+#define CELL(address) cellIn(base, sp, uint32_t(address))
+
+  auto cellIn = [this](Value* stackBase, Value* stackTop, uint32_t address) -> Value* {
+    if (address >= kStackAddressBase) {
+      uint32_t slot = address - kStackAddressBase;
+      return slot < uint32_t(stackTop - stackBase) ? stackBase + slot : nullptr;
+    }
+    return cellAt(address);
+  };
 
   DISPATCH();
 
 generic:
+  SYNC_OUT();
   operandInt = in->operand.i;
   operandFloat = in->operand.d;
   if (!kOpcodeHandlers[in->opcode](*this)) goto failed;
-  if (ip > count) goto off_end;
+  SYNC_IN();
+  if (pc > count) goto off_end;
   DISPATCH();
 
 op_CInt:
-  stack.push_back(Value::ofInt(in->operand.i));
+  ROOM();
+  new (sp++) Value(Value::ofInt(in->operand.i));
   NEXT();
 op_CChar:
-  stack.push_back(Value::ofChar(uint16_t(in->operand.i)));
+  ROOM();
+  new (sp++) Value(Value::ofChar(uint16_t(in->operand.i)));
   NEXT();
 op_CFloat:
-  stack.push_back(Value::ofFloat(in->operand.d));
+  ROOM();
+  new (sp++) Value(Value::ofFloat(in->operand.d));
   NEXT();
 
 op_Load: {
-  if (stack.empty()) goto generic;
-  Value& top = stack.back();
+  if (sp == base) goto generic;
+  Value& top = sp[-1];
   if (top.isString()) goto generic;
-  Value* cell = cellAt(uint32_t(top.asInt()));
+  Value* cell = CELL(top.asInt());
   if (!cell) goto generic;
   top = *cell;
   NEXT();
 }
 op_Save: {
-  size_t n = stack.size();
-  if (n < 2) goto generic;
-  Value& v = stack[n - 1];
-  Value& x = stack[n - 2];
+  if (HEIGHT() < 2) goto generic;
+  Value& v = sp[-1];
+  Value& x = sp[-2];
   if (x.isString() || v.isString()) goto generic;
-  Value* cell = cellAt(uint32_t(x.asInt()));
+  Value* cell = CELL(x.asInt());
   if (!cell || cell == &v || cell->type() != v.type()) goto generic;
   *cell = v;
   result = v;
   x = v;
-  stack.pop_back();
+  POP();
   NEXT();
 }
 
 #define STEP_AT(delta, after)                                      \
   {                                                                \
-    if (stack.empty() || stack.back().isString()) goto generic;    \
-    Value& top = stack.back();                                     \
-    Value* cell = cellAt(uint32_t(top.asInt()));                   \
+    if (sp == base || sp[-1].isString()) goto generic;             \
+    Value& top = sp[-1];                                           \
+    Value* cell = CELL(top.asInt());                               \
     if (!cell || cell->type() != vtInt) goto generic;              \
     int32_t old = cell->asInt();                                   \
     int32_t updated = int32_t(uint32_t(old) + uint32_t(delta));    \
@@ -145,23 +192,22 @@ op_DecB:
   STEP_AT(-1, true)
 #undef STEP_AT
 
-#define ARITH(intExpr, floatExpr)                          \
-  {                                                        \
-    size_t n = stack.size();                               \
-    if (n < 2) goto generic;                               \
-    Value& a = stack[n - 2];                               \
-    Value& b = stack[n - 1];                               \
-    if (bothInt(a, b)) {                                   \
-      uint32_t x = uint32_t(a.asInt()), y = uint32_t(b.asInt()); \
-      a.intRef() = int32_t(intExpr);                       \
-    } else if (bothFloat(a, b)) {                          \
-      double x = a.asFloat(), y = b.asFloat();             \
-      a.floatRef() = (floatExpr);                          \
-    } else {                                               \
-      goto generic;                                        \
-    }                                                      \
-    stack.pop_back();                                      \
-    NEXT();                                                \
+#define ARITH(intExpr, floatExpr)                                 \
+  {                                                               \
+    if (HEIGHT() < 2) goto generic;                               \
+    Value& a = sp[-2];                                            \
+    Value& b = sp[-1];                                            \
+    if (bothInt(a, b)) {                                          \
+      uint32_t x = uint32_t(a.asInt()), y = uint32_t(b.asInt());  \
+      a.intRef() = int32_t(intExpr);                              \
+    } else if (bothFloat(a, b)) {                                 \
+      double x = a.asFloat(), y = b.asFloat();                    \
+      a.floatRef() = (floatExpr);                                 \
+    } else {                                                      \
+      goto generic;                                               \
+    }                                                             \
+    --sp;                                                         \
+    NEXT();                                                       \
   }
 op_Add:
   ARITH(x + y, x + y)
@@ -171,19 +217,18 @@ op_Mult:
   ARITH(x * y, x * y)
 #undef ARITH
 
-#define COMPARE(test)                                                    \
-  {                                                                      \
-    size_t n = stack.size();                                             \
-    if (n < 2) goto generic;                                             \
-    Value& a = stack[n - 2];                                             \
-    Value& b = stack[n - 1];                                             \
-    int t;                                                               \
-    if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());            \
+#define COMPARE(test)                                                      \
+  {                                                                        \
+    if (HEIGHT() < 2) goto generic;                                        \
+    Value& a = sp[-2];                                                     \
+    Value& b = sp[-1];                                                     \
+    int t;                                                                 \
+    if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());              \
     else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat()); \
-    else goto generic;                                                   \
-    a.setInt((test) ? 1 : 0);                                            \
-    stack.pop_back();                                                    \
-    NEXT();                                                              \
+    else goto generic;                                                     \
+    a.setInt((test) ? 1 : 0);                                              \
+    --sp;                                                                  \
+    NEXT();                                                                \
   }
 op_Eq:
   COMPARE(t == 0)
@@ -201,82 +246,87 @@ op_GTE:
 
 op_Jmp: {
   uint32_t target = functionBases().back() + uint32_t(in->operand.i);
-  if (target <= ip && stack.size() > kMaxStackHeight) goto generic;
+  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
   JUMP(target);
 }
 op_JmpZ:
 op_JmpNZ: {
-  if (stack.empty() || stack.back().type() != vtInt) goto generic;
-  bool zero = stack.back().asInt() == 0;
+  if (sp == base || sp[-1].type() != vtInt) goto generic;
+  bool zero = sp[-1].asInt() == 0;
   if (zero != (in->opcode == JmpZ)) {
-    stack.pop_back();
+    --sp;
     NEXT();
   }
   uint32_t target = functionBases().back() + uint32_t(in->operand.i);
-  if (target <= ip && stack.size() > kMaxStackHeight) goto generic;
-  stack.pop_back();
+  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
+  --sp;
   JUMP(target);
 }
 
 op_Halt:
-  ++ip;
+  ++pc;
   halt = true;
   goto done;
 
 op_Pop:
-  if (stack.empty()) goto generic;
-  stack.pop_back();
+  if (sp == base) goto generic;
+  POP();
   NEXT();
 op_PopN: {
   int32_t n = in->operand.i;
-  if (n < 0 || stack.size() < size_t(n)) goto generic;
-  stack.resize(stack.size() - size_t(n));
+  if (n < 0 || HEIGHT() < size_t(n)) goto generic;
+  for (int32_t k = 0; k < n; ++k) POP();
   NEXT();
 }
 
 op_WordPFP:
-  stack.push_back(Value::ofInt(int32_t(kStackAddressBase + fp + uint32_t(in->operand.i))));
+  ROOM();
+  new (sp++) Value(Value::ofInt(int32_t(kStackAddressBase + fp + uint32_t(in->operand.i))));
   NEXT();
 
 op_DirectCall:
-  stack.push_back(Value::ofAddr(int32_t(ip + 1)));
+  ROOM();
+  new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
   JUMP(uint32_t(in->operand.i));
 
 op_Link:
-  if (stack.size() + 1 > kMaxStackHeight) goto generic;
-  functionBases().push_back(ip);
-  stack.push_back(Value::ofStackIndex(int32_t(fp)));
-  fp = uint32_t(stack.size()) - uint32_t(in->operand.i) - 2;
+  if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
+  ROOM();
+  functionBases().push_back(pc);
+  new (sp++) Value(Value::ofStackIndex(int32_t(fp)));
+  fp = uint32_t(HEIGHT()) - uint32_t(in->operand.i) - 2;
   NEXT();
 
 op_UnLink:
-  if (stack.empty() || stack.back().type() != vtStackIndex) goto generic;
-  fp = uint32_t(stack.back().asInt());
-  stack.pop_back();
+  if (sp == base || sp[-1].type() != vtStackIndex) goto generic;
+  fp = uint32_t(sp[-1].asInt());
+  --sp;
   if (functionBases().size() > 1) functionBases().pop_back();
   NEXT();
 
-op_SetRet: {
-  int32_t n = in->operand.i;
-  if (n != 1 || stack.empty()) goto generic;
+op_SetRet:
+  if (in->operand.i != 1 || sp == base) goto generic;
   returnValues.resize(1);
-  returnValues[0] = std::move(stack.back());
-  stack.pop_back();
+  returnValues[0] = std::move(sp[-1]);
+  POP();
   NEXT();
-}
 op_SetRet0:
   returnValues.resize(1);
   returnValues[0].setInt(0);
   NEXT();
 
 op_Ret: {
-  size_t n = size_t(in->operand.i);
-  if (in->operand.i < 0 || stack.size() < n + 1 || stack.back().type() != vtAddr) goto generic;
-  uint32_t target = uint32_t(stack.back().asInt());
-  stack.resize(stack.size() - n - 1);
-  stack.insert(stack.end(), returnValues.begin(), returnValues.end());
+  int32_t n = in->operand.i;
+  if (n < 0 || HEIGHT() < size_t(n) + 1 || sp[-1].type() != vtAddr) goto generic;
+  uint32_t target = uint32_t(sp[-1].asInt());
+  --sp;
+  for (int32_t k = 0; k < n; ++k) POP();
+  for (const Value& v : returnValues) {
+    ROOM();
+    new (sp++) Value(v);
+  }
   if (target == 0) {
-    ip = 0;
+    pc = 0;
     halt = true;
     goto done;
   }
@@ -284,6 +334,7 @@ op_Ret: {
 }
 
 off_end: {
+  SYNC_OUT();
   char text[64];
   std::snprintf(text, sizeof text, "runtime error at %u %s", ip, opcodeName(kEndOfCode));
   runtimeMessage(utf16FromUtf8(text));
@@ -291,6 +342,7 @@ off_end: {
 }
 
 failed: {
+  // The handler has already written its registers back.
   if (outOfMemoryHit()) return false;
   char text[64];
   std::snprintf(text, sizeof text, "runtime error at %d %s", int32_t(ip - 1), opcodeName(in->opcode));
@@ -299,11 +351,18 @@ failed: {
 }
 
 done:
+  SYNC_OUT();
   return !outOfMemoryHit();
 
+#undef SYNC_OUT
+#undef SYNC_IN
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+#undef ROOM
+#undef HEIGHT
+#undef POP
+#undef CELL
 }
 
 }  // namespace vantic

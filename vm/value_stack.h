@@ -79,6 +79,14 @@ class ValueStack {
     for (size_t i = 0; i < count; ++i) new (top_++) Value(copy);
   }
 
+ // The dispatch loop keeps the top in a register and hands it back before
+  // anything else looks at the stack.
+  Value* rawBase() const { return base_; }
+  Value* rawTop() const { return top_; }
+  Value* rawLimit() const { return limit_; }
+  void setRawTop(Value* top) { top_ = top; }
+  void growForPush() { grow(2 * capacity()); }
+
  private:
   size_t capacity() const { return size_t(limit_ - base_); }
   void reserveMore(size_t count) {
