@@ -247,6 +247,30 @@ int32_t Registry::deleteKey(RegistryKey parent, std::u16string_view path) {
   return statusOf(transaction.commit());
 }
 
+int32_t Registry::keyPath(RegistryKey key, std::u16string& path) {
+  path.clear();
+  if (openStatus_ != St::kSuccess) return openStatus_;
+  if (!validKey(key)) return St::kInvalidParameter;
+  std::lock_guard lock(mutex_);
+  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
+  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
+  if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
+  // From the key up to (not including) its root, nearest first.
+  SqliteStatement query(store_->handle(), R"sql(
+    WITH RECURSIVE up(id, parent, name, depth) AS (
+      SELECT id, parent, name, 0 FROM registry_keys WHERE id = ?1
+      UNION ALL
+      SELECT k.id, k.parent, k.name, up.depth + 1 FROM registry_keys k JOIN up ON k.id = up.parent)
+    SELECT name FROM up WHERE parent IS NOT NULL ORDER BY depth DESC)sql");
+  query.bind(1, key.id);
+  int rc;
+  while ((rc = query.step()) == SQLITE_ROW) {
+    if (!path.empty()) path += u'\\';
+    path += query.columnText(0);
+  }
+  return statusOf(rc);
+}
+
 int32_t Registry::fetchValue(int64_t key, std::u16string_view name, RegistryValue& value) {
   SqliteStatement query(store_->handle(),
                         "SELECT name, type, data FROM registry_values WHERE key = ?1 AND folded = ?2");

@@ -116,6 +116,10 @@ class Registry {
   // cannot be deleted (kAccessDenied).
   int32_t deleteKey(RegistryKey parent, std::u16string_view path);
 
+  // The path of an opened key below its root, with the case its names were
+  // created with ("Software\\Vantic"); empty for a root key.
+  int32_t keyPath(RegistryKey key, std::u16string& path);
+
   // Values of an opened key; the empty name is the default value.
   //
   // The size-then-read protocol: with `data` null, `*size` receives the

@@ -95,6 +95,12 @@ TEST_F(RegistryTest, PathsAndNamesMatchWithoutRegardToCaseAndKeepTheirCase) {
   EXPECT_FALSE(created);
   EXPECT_EQ(same.id, key.id);
 
+  std::u16string stored;
+  ASSERT_EQ(registry.keyPath(same, stored), St::kSuccess);
+  EXPECT_EQ(stored, u"Software\\\u00c4rger\\Vantic");
+  ASSERT_EQ(registry.keyPath(Registry::rootKey(RegistryRoot::Users), stored), St::kSuccess);
+  EXPECT_EQ(stored, u"");
+
   std::vector<std::u16string> names;
   RegistryKey software;
   ASSERT_EQ(open(u"software", software), St::kSuccess);
