@@ -7,6 +7,7 @@
 #include "builtins/data/strings_builtins.h"
 #include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
+#include "builtins/ui/ui_builtins.h"
 #include "vm/memory_builtins.h"
 
 namespace vantic {
@@ -18,9 +19,10 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, stringBuiltins());
   unknown += catalog::bindFamily(table, mathBuiltins());
   unknown += catalog::bindFamily(table, timeBuiltins());
+  unknown += catalog::bindFamily(table, databaseBuiltins());
   unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
-  unknown += catalog::bindFamily(table, databaseBuiltins());
+  unknown += catalog::bindFamily(table, uiBuiltins());
   return unknown;
 }
 

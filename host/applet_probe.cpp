@@ -1,0 +1,53 @@
+#include "host/applet_probe.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "vm/applet_format.h"
+
+namespace vantic {
+namespace {
+
+int32_t littleEndianAt(const unsigned char* bytes, size_t at) {
+  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                 uint32_t(bytes[at + 3]) << 24);
+}
+
+}  // namespace
+
+AppletProbe probeApplet(const std::string& nativePath) {
+  AppletProbe probe;
+  if (nativePath.empty()) return probe;
+  std::ifstream in(nativePath, std::ios::binary);
+  unsigned char header[kAppletHeaderSize];
+  std::memset(header, 0, sizeof header);
+  if (!in) return probe;
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (in.gcount() < 4) return probe;  // also a folder, which reads nothing
+  switch (littleEndianAt(header, 0)) {
+    case 1976:
+    case 1982:
+    case 1999:
+    case 2000:
+      probe.kind = AppletKind::Legacy;
+      break;
+    case kAppletVersion:
+      probe.kind = AppletKind::Current;
+      probe.windowMode = littleEndianAt(header, AppletHeader::kWindowModeAt);
+      break;
+    default:
+      break;
+  }
+  return probe;
+}
+
+WindowModeFlags windowModeFlags(int32_t windowMode) {
+  switch (windowMode) {
+    case 1: return {false, false};
+    case 2: return {true, true};
+    case 3: return {false, true};
+    default: return {true, false};
+  }
+}
+
+}  // namespace vantic

@@ -1,0 +1,32 @@
+// The first look at the applet file: which runtime runs it and how its
+// window is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantic {
+
+enum class AppletKind {
+  Current,  // version 3000: run here
+  Legacy,   // 1976, 1982, 1999, 2000: hand to the older runtime
+  None,     // no path, no readable file, or any other version: the shell
+};
+
+struct AppletProbe {
+  AppletKind kind = AppletKind::None;
+  int32_t windowMode = 0;  // from the header, for AppletKind::Current
+};
+
+AppletProbe probeApplet(const std::string& nativePath);
+
+struct WindowModeFlags {
+  bool menuBar;
+  bool fullScreen;
+};
+
+// 1: no menu bar; 2: full screen with a menu bar (hidden at first);
+// 3: full screen without one; anything else: a normal window with menu bar.
+WindowModeFlags windowModeFlags(int32_t windowMode);
+
+}  // namespace vantic

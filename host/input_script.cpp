@@ -1,0 +1,165 @@
+#include "host/input_script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "builtins/ui/input_waits.h"
+#include "host/main_window.h"
+#include "vm/ref_string.h"
+
+namespace vantic {
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+struct Word {
+  const char* name;
+  Kind kind;
+  int operands;
+};
+
+constexpr Word kWords[] = {
+    {"tap", Kind::Tap, 2},   {"down", Kind::Down, 2}, {"up", Kind::Up, 2},     {"move", Kind::Move, 2},
+    {"key", Kind::Key, 1},   {"char", Kind::Char, 1}, {"menu", Kind::Menu, 1}, {"wait", Kind::Wait, 1},
+    {"close", Kind::Close, 0},
+};
+
+bool parseNumber(const std::string& text, int32_t& out) {
+  if (text.empty()) return false;
+  size_t used = 0;
+  try {
+    long long v = std::stoll(text, &used, 0);
+    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty) {
+  std::istringstream in(line);
+  std::string word;
+  empty = !(in >> word) || word[0] == '#';
+  if (empty) return true;
+  for (const Word& w : kWords) {
+    if (word != w.name) continue;
+    step.kind = w.kind;
+    std::string rest;
+    std::getline(in, rest);
+    size_t start = rest.find_first_not_of(" \t");
+    rest = start == std::string::npos ? std::string() : rest.substr(start);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+    if (w.kind == Kind::Char) {
+      std::u16string units = utf16FromUtf8(rest);
+      if (units.size() == 1) {
+        step.a = units[0];
+        return true;
+      }
+      return parseNumber(rest, step.a) && step.a >= 0 && step.a <= 0xFFFF;
+    }
+    if (w.kind == Kind::Key && rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+      step.a = std::toupper(static_cast<unsigned char>(rest[0]));
+      return true;
+    }
+    std::istringstream operands(rest);
+    std::string token;
+    int32_t* fields[] = {&step.a, &step.b};
+    for (int i = 0; i < w.operands; ++i)
+      if (!(operands >> token) || !parseNumber(token, *fields[i])) return false;
+    if (operands >> token) return false;
+    if (w.kind == Kind::Key && (step.a < 0 || step.a > 255)) return false;
+    if (w.kind == Kind::Wait && step.a < 0) return false;
+    return true;
+  }
+  return false;
+}
+
+bool readInputScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the input script " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    ScriptStep step;
+    bool empty = false;
+    if (!parseScriptLine(line, step, empty)) {
+      error = path + ":" + std::to_string(number) + ": cannot read \"" + line + "\"";
+      return false;
+    }
+    if (!empty) steps.push_back(step);
+  }
+  return true;
+}
+
+ScriptPlayer::ScriptPlayer(MainWindow& window, InputWaits& waits, std::vector<ScriptStep> steps,
+                           std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter)
+    : window_(window), waits_(waits), steps_(std::move(steps)), giveUp_(std::move(giveUp)), giveUpAfter_(giveUpAfter) {
+  connect(&timer_, &QTimer::timeout, this, &ScriptPlayer::tick);
+}
+
+void ScriptPlayer::start() { timer_.start(5); }
+
+// True once the applet asked for input since the last step was handed over.
+bool ScriptPlayer::inputAsked() const { return waits_.inputRequests() != requestsSeen_; }
+
+void ScriptPlayer::closeWindow() {
+  if (!closed_) deadline_ = std::chrono::steady_clock::now() + giveUpAfter_;
+  closed_ = true;
+  window_.close();
+}
+
+void ScriptPlayer::tick() {
+  auto now = std::chrono::steady_clock::now();
+  if (window_.cleanedUp()) {
+    timer_.stop();
+    return;
+  }
+  if (closed_ && now >= deadline_) {
+    timer_.stop();
+    giveUp_();
+    return;
+  }
+  if (now < pausedUntil_) return;
+  if (next_ < steps_.size()) {
+    const ScriptStep& step = steps_[next_];
+    if (step.kind == Kind::Wait) {
+      pausedUntil_ = now + std::chrono::milliseconds(step.a);
+    } else if (step.kind == Kind::Close) {
+      closeWindow();
+    } else if (inputAsked()) {
+      requestsSeen_ = waits_.inputRequests();
+      play(step);
+    } else {
+      return;
+    }
+    ++next_;
+    return;
+  }
+  if (!closed_ && inputAsked() && window_.timerCount() == 0) closeWindow();
+}
+
+void ScriptPlayer::play(const ScriptStep& step) {
+  switch (step.kind) {
+    case Kind::Tap:
+      window_.sendPen(QEvent::MouseButtonPress, step.a, step.b);
+      window_.sendPen(QEvent::MouseButtonRelease, step.a, step.b);
+      break;
+    case Kind::Down: window_.sendPen(QEvent::MouseButtonPress, step.a, step.b); break;
+    case Kind::Up: window_.sendPen(QEvent::MouseButtonRelease, step.a, step.b); break;
+    case Kind::Move: window_.sendPen(QEvent::MouseMove, step.a, step.b); break;
+    case Kind::Key:
+      window_.sendKey(uint8_t(step.a), true);
+      window_.sendKey(uint8_t(step.a), false);
+      break;
+    case Kind::Char: window_.sendCharacter(char16_t(step.a)); break;
+    case Kind::Menu: window_.chooseMenuCommand(step.a); break;
+    default: break;
+  }
+}
+
+}  // namespace vantic

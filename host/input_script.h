@@ -1,0 +1,65 @@
+// Scripted input for headless runs: one event a line, handed to the window
+// through the same path as real input, each when the applet asks for input.
+//   tap X Y | down X Y | up X Y | move X Y   pen at client coordinates
+//   key VK                                    key down, its character, key up
+//   char C                                    a character (one character or its code)
+//   menu ID                                   a menu command
+//   wait MS                                   let time pass
+//   close                                     close the window
+// Blank lines and lines starting with "#" are skipped.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QTimer>
+
+namespace vantic {
+
+class InputWaits;
+class MainWindow;
+
+struct ScriptStep {
+  enum class Kind { Tap, Down, Up, Move, Key, Char, Menu, Wait, Close };
+  Kind kind = Kind::Close;
+  int32_t a = 0;
+  int32_t b = 0;
+};
+
+// Reads a script; on failure `error` says which line and why.
+bool readInputScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
+bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty);
+
+// Plays the steps. When they have run out and the applet asks for input
+// with no timer running, it closes the window as a user would; if the
+// program has not ended `giveUpAfter` later, `giveUp` is called.
+class ScriptPlayer : public QObject {
+ public:
+  ScriptPlayer(MainWindow& window, InputWaits& waits, std::vector<ScriptStep> steps, std::function<void()> giveUp,
+               std::chrono::milliseconds giveUpAfter = std::chrono::seconds(3));
+  void start();
+
+ private:
+  void tick();
+  bool inputAsked() const;
+  void play(const ScriptStep& step);
+  void closeWindow();
+
+  MainWindow& window_;
+  InputWaits& waits_;
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  uint64_t requestsSeen_ = 0;
+  std::chrono::steady_clock::time_point pausedUntil_{};
+  std::chrono::steady_clock::time_point deadline_{};
+  bool closed_ = false;
+  std::function<void()> giveUp_;
+  std::chrono::milliseconds giveUpAfter_;
+  QTimer timer_;
+};
+
+}  // namespace vantic

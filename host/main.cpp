@@ -1,0 +1,121 @@
+// vnrun: runs a compiled applet in its window, or shows the applet shell.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "host/applet_catalog.h"
+#include "host/applet_probe.h"
+#include "host/dialogs.h"
+#include "host/input_script.h"
+#include "host/legacy_runtime.h"
+#include "host/runtime.h"
+#include "host/startup_options.h"
+#include "platform/device_files.h"
+#include "vm/ref_string.h"
+
+namespace {
+
+using namespace vantic;
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt ends the process on a fatal error (a display it cannot open, say); say
+// so plainly and exit with status 1 instead of aborting.
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "vnrun: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+bool haveDisplay() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "vnrun: %s\n", message.c_str());
+  return 1;
+}
+
+// The applet path as given; one that starts with "\" is a device path.
+std::string fileOfAppletPath(const std::string& path, const DeviceFiles& files) {
+  if (!path.empty() && path[0] == '\\') return files.nativePath(std::string_view(path));
+  return path;
+}
+
+std::unique_ptr<DialogPresenter> makeDialogs(const StartupOptions& options, const DeviceFiles& files) {
+  if (options.headless)
+    return std::make_unique<AnsweredDialogs>(parseAnswerList(std::getenv("VANTIC_ANSWERS")), stderr);
+  return std::make_unique<WindowDialogs>(files);
+}
+
+// Headless shell: the applets it would list, one display name a line.
+int listApplets(const DeviceFiles& files) {
+  for (const CatalogEntry& entry : scanApplets(files))
+    std::printf("%s\n", utf8FromUtf16(displayName(entry.devicePath)).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case CommandAction::Help: std::fputs(usageText().c_str(), stdout); return 0;
+    case CommandAction::Version: std::printf("vnrun %s\n", VANTIC_VERSION); return 0;
+    case CommandAction::Error: return fail(command.error + "\nTry 'vnrun --help'.");
+    case CommandAction::Run: break;
+  }
+  StartupOptions options = command.options;
+  if (options.headless) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!haveDisplay()) {
+    return fail("no display to show a window on (DISPLAY is not set); use --headless to run without one");
+  }
+  if (!options.inputScript.empty()) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!readInputScript(options.inputScript, steps, error)) return fail(error);
+  }
+
+  previousHandler = qInstallMessageHandler(messageHandler);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication application(qtArgc, qtArgv);
+  application.setApplicationName(QStringLiteral("vnrun"));
+
+  DeviceFiles files(options.deviceRoot);
+  if (!files.ready()) return fail("cannot create the device root " + files.root());
+
+  std::string nativeApplet = fileOfAppletPath(options.appletPath, files);
+  AppletProbe probe = probeApplet(nativeApplet);
+  auto dialogs = makeDialogs(options, files);
+  switch (probe.kind) {
+    case AppletKind::Legacy:
+      handOverToLegacyRuntime(QCoreApplication::applicationFilePath(), options.appletPath, *dialogs);
+      return 0;
+    case AppletKind::Current: {
+      WindowModeFlags flags = windowModeFlags(probe.windowMode);
+      options.shellMode = false;
+      options.menuBarEnabled = flags.menuBar;
+      options.fullScreen = flags.fullScreen;
+      break;
+    }
+    case AppletKind::None:
+      if (options.headless) return listApplets(files);
+      break;
+  }
+  Runtime runtime(options, files, nativeApplet, std::move(dialogs));
+  return runtime.run();
+}

@@ -1,0 +1,460 @@
+#include "host/main_window.h"
+
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "builtins/ui/window_messages.h"
+#include "host/dialogs.h"
+#include "host/input_forwarder.h"
+#include "host/key_codes.h"
+#include "host/popup_items.h"
+#include "vm/machine.h"
+
+namespace vantic {
+namespace {
+
+QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+
+// The console shows line breaks as the edit control does: "\r\n" (and a lone
+// "\r") do not show as characters of their own.
+QString consoleText(std::u16string_view text) {
+  QString out = qs(text);
+  out.remove(u'\r');
+  return out;
+}
+
+quint64 inputTime() {
+  static const auto start = std::chrono::steady_clock::now();
+  return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                     .count()) + 1;
+}
+
+}  // namespace
+
+ScreenView::ScreenView(DrawingState& drawing, QWidget* parent) : QWidget(parent), drawing_(drawing) {
+  setObjectName(QStringLiteral("screen"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ScreenView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  std::lock_guard lock(drawing_.surfaceLock);
+  painter.drawImage(0, 0, drawing_.picture);
+}
+
+MainWindow::MainWindow(const Parts& parts)
+    : options_(parts.options),
+      app_(parts.app),
+      host_(parts.host),
+      windows_(parts.windows),
+      dialogs_(parts.dialogs),
+      machine_(parts.machine) {
+  setObjectName(QStringLiteral("VANTIC_MAIN"));
+  setWindowTitle(qs(app_.windowTitle));
+  handle_ = windows_.add(this, kMainWindowId, WindowTable::Place::Main);
+
+  const int32_t w = options_.screenWidth, h = options_.screenHeight;
+  host_.drawing.picture = QImage(w, h, QImage::Format_RGB32);
+  // The device's task bar takes the top of the screen unless the window is
+  // full screen; the menu bar takes the bottom of the rest.
+  deviceTop_ = options_.fullScreen ? 0 : kMenuBarHeight;
+  int32_t windowHeight = h - deviceTop_;
+  clientHeight_ = windowHeight - (options_.menuBarEnabled && !options_.fullScreen ? kMenuBarHeight : 0);
+  setFixedSize(w, windowHeight);
+
+  screen_ = new ScreenView(host_.drawing, this);
+  screen_->setGeometry(0, 0, w, clientHeight_);
+  auto* forwarder = new InputForwarder(*this, screen_, handle_, true);
+  screen_->installEventFilter(forwarder);
+  screen_->setFocus();
+
+  if (options_.menuBarEnabled) createMenuBar(!options_.fullScreen);
+  clearToWhite(host_.drawing);
+  createConsole();
+}
+
+MainWindow::~MainWindow() { setWaitCursor(false); }
+
+QPoint MainWindow::devicePointToGlobal(int32_t x, int32_t y) const { return mapToGlobal(QPoint(x, y - deviceTop_)); }
+
+void MainWindow::setShellHandlers(std::function<void()> build, std::function<void(int32_t)> command) {
+  buildShell_ = std::move(build);
+  shellCommand_ = std::move(command);
+}
+
+void MainWindow::createMenuBar(bool visible) {
+  delete menuBar_;
+  menuBar_ = new MenuBarStrip(options_.shellMode ? MenuBarStrip::Kind::Shell : MenuBarStrip::Kind::Applet, this);
+  menuBar_->setGeometry(0, height() - kMenuBarHeight, width(), kMenuBarHeight);
+  connect(menuBar_, &MenuBarStrip::command, this,
+          [this](int32_t command) { windowProc(handle_, WM_COMMAND, uint32_t(uint16_t(command)), 0); });
+  connect(menuBar_, &MenuBarStrip::menuClosed, this, &MainWindow::pictureRestored);
+  menuBar_->setVisible(visible);
+  menuBar_->raise();
+}
+
+void MainWindow::createConsole() {
+  const ScreenRect& r = app_.consoleRect;
+  console_ = new QPlainTextEdit(screen_);
+  console_->setObjectName(QStringLiteral("console"));
+  console_->setReadOnly(true);
+  console_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  console_->setMaximumBlockCount(10000);
+  console_->setGeometry(r.x, r.y, r.width, r.height);
+  console_->hide();
+  windows_.add(console_, kConsoleId, WindowTable::Place::Child);
+  app_.consoleVisible = false;
+}
+
+void MainWindow::createBackingSurface() {
+  std::lock_guard lock(host_.drawing.surfaceLock);
+  host_.drawing.backing = host_.drawing.picture.copy();
+}
+
+// --- the window procedure ----------------------------------------------------
+
+void MainWindow::queue(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam) {
+  QueuedMessage m;
+  m.window = window;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  host_.events.queueMessage(m);
+}
+
+int32_t MainWindow::windowProc(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam) {
+  if (message == WM_CLOSE) {
+    closeRequest();
+    return 0;
+  }
+  if (message >= HM_CREATECONTROL && message <= HM_STARTSHELL) {
+    PrivateMessage pm;
+    pm.number = message;
+    pm.wParam = wParam;
+    pm.lParam = lParam;
+    return privateMessage(pm);
+  }
+  if (options_.shellMode) {
+    if (message == WM_COMMAND && shellCommand_) shellCommand_(int32_t(wParam & 0xFFFF));
+    return 0;
+  }
+  return appletWindowProc(window, message, wParam, lParam);
+}
+
+int32_t MainWindow::appletWindowProc(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_TIMER:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_PAINT:
+    case HM_OUTOFMEMORY:
+      queue(window, message, wParam, lParam);
+      return 0;
+    case WM_CHAR:
+    case WM_LBUTTONUP: {
+      QueuedMessage m;
+      m.window = window;
+      m.message = message;
+      m.wParam = wParam;
+      m.lParam = lParam;
+      host_.events.deliver(m, windows_.idOf(focusHandle()));
+      return 0;
+    }
+    case WM_COMMAND:
+      switch (wParam & 0xFFFF) {
+        case kCommandExit: QMetaObject::invokeMethod(this, &MainWindow::closeRequest, Qt::QueuedConnection); break;
+        case kCommandAbout: showAbout(); break;
+        case kCommandConsole: toggleConsole(); break;
+        default: queue(window, message, wParam, lParam); break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t MainWindow::privateMessage(const PrivateMessage& m) {
+  switch (m.number) {
+    case HM_CREATECONTROL: return createControl(m.wParam, m.record);
+    case HM_SETWAITCURSOR: setWaitCursor(m.wParam != 0); return 0;
+    case HM_DESTROYCONTROL: {
+      uint32_t target = windows_.findById(int32_t(m.wParam));
+      return target ? destroyWindow(target) : 1;
+    }
+    case HM_DESTROYCONTROLRANGE:
+      if (uint32_t(m.lParam) >= m.wParam)
+        for (uint32_t target : windows_.handlesInRange(m.wParam, uint32_t(m.lParam))) destroyWindow(target);
+      return 0;
+    case HM_SHOWMENUBAR:
+      if (options_.menuBarEnabled) createMenuBar(true);
+      return 0;
+    case HM_HIDEMENUBAR:
+      if (options_.menuBarEnabled) {
+        createMenuBar(false);
+        clearToWhite(host_.drawing);
+        screen_->update();
+      }
+      return 0;
+    case HM_POPUPATPEN:
+      return popupMenu(m.text, host_.events.state().penX, host_.events.state().penY);
+    case HM_POPUPAT:
+      return popupMenu(m.text, int32_t(uint32_t(m.lParam) & 0xFFFF), int32_t(uint32_t(m.lParam) >> 16));
+    case HM_DELETEMENUITEM:
+      if (!options_.menuBarEnabled || !menuBar_) return 0;
+      return menuBar_->removeItem(int32_t(m.wParam), (m.lParam & kMenuByPosition) != 0) ? 1 : 0;
+    case HM_SETFOCUS: {
+      uint32_t previous = focusHandle();
+      QWidget* target = windows_.widget(m.wParam);
+      if (target == this) target = screen_;
+      if (target) target->setFocus(Qt::OtherFocusReason);
+      return int32_t(previous);
+    }
+    case HM_GETFOCUS: return int32_t(focusHandle());
+    case HM_STARTSHELL:
+      if (buildShell_) buildShell_();
+      return 0;
+    default: return 0;
+  }
+}
+
+uint32_t MainWindow::focusHandle() const {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (w == screen_ || w == this) return handle_;
+    if (uint32_t h = windows_.handleOf(w)) return h;
+  }
+  return 0;
+}
+
+int32_t MainWindow::createControl(uint32_t id, ControlCreateRecord* record) {
+  if (!record) return -1;
+  record->className[ControlCreateRecord::kClassUnits - 1] = 0;
+  record->text[ControlCreateRecord::kTextUnits - 1] = 0;
+  QString upper = QString::fromUtf16(record->className).toUpper();
+  for (qsizetype i = 0; i < upper.size() && i < qsizetype(ControlCreateRecord::kClassUnits) - 1; ++i)
+    record->className[i] = upper[i].unicode();
+
+  uint32_t parentHandle = windows_.findById(record->parentId);
+  QWidget* parent = parentHandle == handle_ ? screen_ : windows_.widget(parentHandle);
+  QWidget* control = parent ? controlClasses_.create(upper, parent, *record) : nullptr;
+  if (!control) {
+    dialogs_.notice(u"Failed to Create Control", u"Error", this);
+    pictureRestored();
+    return -1;
+  }
+  control->setGeometry(record->x, record->y, record->width, record->height);
+  auto place = parent == screen_ ? WindowTable::Place::Child : WindowTable::Place::Nested;
+  uint32_t handle = windows_.add(control, int32_t(id), place);
+  if (ControlClasses::forwardsInput(upper)) (new InputForwarder(*this, control, handle, false))->watchAll();
+  control->setVisible((record->style & WS_VISIBLE) != 0);
+  return int32_t(id);
+}
+
+int32_t MainWindow::destroyWindow(uint32_t handle) {
+  if (handle == handle_) {
+    // Without its main window the runtime has nothing left to show: it
+    // shuts down instead of lingering invisibly.
+    cleanUp();
+    return 1;
+  }
+  delete windows_.widget(handle);
+  return 1;
+}
+
+int32_t MainWindow::popupMenu(const std::u16string* text, int32_t x, int32_t y) {
+  QMenu menu(this);
+  for (const PopupItem& item : parsePopupItems(text ? std::u16string_view(*text) : std::u16string_view())) {
+    if (item.separator) {
+      menu.addSeparator();
+    } else {
+      menu.addAction(qs(item.label))->setData(item.command);
+    }
+  }
+  if (menu.isEmpty()) return 0;
+  QAction* chosen = menu.exec(devicePointToGlobal(x, y));
+  pictureRestored();
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void MainWindow::setWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+// --- paint -------------------------------------------------------------------
+
+void MainWindow::pictureRestored() {
+  if (paintPending_ || cleanedUp_) return;
+  paintPending_ = true;
+  QMetaObject::invokeMethod(this, &MainWindow::runPaintRule, Qt::QueuedConnection);
+}
+
+void MainWindow::runPaintRule() {
+  paintPending_ = false;
+  if (options_.shellMode || cleanedUp_) return;
+  if (host_.drawing.retain) restoreFromBacking(host_.drawing);
+  screen_->update();
+  queue(handle_, WM_PAINT, 0, 0);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWindow* w = windowHandle()) w->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+    pictureRestored();
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- close -------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  closeRequest();
+}
+
+void MainWindow::closeRequest() {
+  if (cleanedUp_) return;
+  if (!options_.shellMode && stopRequest_ && stopRequest_()) return;
+  cleanUp();
+}
+
+void MainWindow::cleanUp() {
+  if (cleanedUp_) return;
+  cleanedUp_ = true;
+  machine_.deleteResources();
+  for (auto& [id, timer] : timers_) delete timer;
+  timers_.clear();
+  delete menuBar_;
+  delete console_;
+  setWaitCursor(false);
+  hide();
+  emit shutDown();
+}
+
+// --- console and texts ---------------------------------------------------------
+
+void MainWindow::consoleInsert(std::u16string_view text) {
+  if (!console_) return;
+  QTextCursor cursor = console_->textCursor();
+  cursor.clearSelection();
+  cursor.insertText(consoleText(text));
+  console_->setTextCursor(cursor);
+}
+
+void MainWindow::consoleClear() {
+  if (console_) console_->clear();
+}
+
+void MainWindow::toggleConsole() {
+  if (!console_) createConsole();
+  bool requested = console_->isHidden();
+  if (requested != app_.consoleVisible) {
+    console_->setVisible(requested);
+    if (requested) console_->raise();
+    app_.consoleVisible = requested;
+  }
+}
+
+void MainWindow::showForDialog() {
+  if (!cleanedUp_) show();
+}
+
+void MainWindow::showAbout() {
+  showForDialog();
+  dialogs_.ask({app_.aboutText, app_.windowTitle, MessageIcon::None, MessageButtons::Ok}, this);
+  pictureRestored();
+}
+
+void MainWindow::setTitle(std::u16string_view title) {
+  app_.windowTitle = title.substr(0, kMaxTitleUnits);
+  setWindowTitle(qs(app_.windowTitle));
+}
+
+// --- timers ------------------------------------------------------------------
+
+int32_t MainWindow::setTimer(uint32_t id, int32_t milliseconds) {
+  if (cleanedUp_) return 0;
+  QTimer*& timer = timers_[id];
+  if (!timer) {
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] { windowProc(handle_, WM_TIMER, id, 0); });
+  }
+  timer->start(milliseconds < 0 ? std::numeric_limits<int>::max() : std::max(milliseconds, 10));
+  return 1;
+}
+
+int32_t MainWindow::killTimer(uint32_t id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return 0;
+  delete it->second;
+  timers_.erase(it);
+  return 1;
+}
+
+// --- input as a user gives it -------------------------------------------------
+
+void MainWindow::sendPen(QEvent::Type type, int32_t x, int32_t y) {
+  QPoint at(x, y);
+  QWidget* target = screen_->childAt(at);
+  if (!target) target = screen_;
+  QPoint local = target->mapFrom(screen_, at);
+  Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+  event.setTimestamp(inputTime());
+  QApplication::sendEvent(target, &event);
+}
+
+QWidget* MainWindow::keyTarget() const {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == this || isAncestorOf(focus)) ? focus : screen_;
+}
+
+void MainWindow::sendKey(uint8_t virtualKey, bool down) {
+  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKeyOf(virtualKey), Qt::NoModifier, 0,
+                  virtualKey, 0, down ? textOfVirtualKey(virtualKey) : QString());
+  event.setTimestamp(inputTime());
+  QApplication::sendEvent(keyTarget(), &event);
+}
+
+void MainWindow::sendCharacter(char16_t character) {
+  QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
+  event.setTimestamp(inputTime());
+  QApplication::sendEvent(keyTarget(), &event);
+}
+
+void MainWindow::postKey(uint8_t virtualKey, uint8_t scanCode, bool down) {
+  auto* event = new QKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKeyOf(virtualKey), Qt::NoModifier,
+                              scanCode, virtualKey, 0, down ? textOfVirtualKey(virtualKey) : QString());
+  event->setTimestamp(inputTime());
+  QApplication::postEvent(keyTarget(), event);
+}
+
+void MainWindow::chooseMenuCommand(int32_t command) {
+  if (menuBar_) {
+    if (QAction* action = menuBar_->actionFor(command)) {
+      action->trigger();
+      return;
+    }
+  }
+  windowProc(handle_, WM_COMMAND, uint32_t(uint16_t(command)), 0);
+}
+
+}  // namespace vantic

@@ -1,0 +1,73 @@
+#include "host/menu_bar.h"
+
+#include <span>
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "builtins/ui/window_messages.h"
+#include "host/state_records.h"
+
+namespace vantic {
+namespace {
+
+struct MenuEntry {
+  const char* label;  // null: separator
+  int32_t command;
+};
+
+constexpr MenuEntry kAppletMenu[] = {{"About", kCommandAbout}, {"Console", kCommandConsole}, {nullptr, 0},
+                                     {"Exit", kCommandExit}};
+constexpr MenuEntry kShellMenu[] = {{"Remove", kCommandRemove}, {"Refresh", kCommandRefresh}, {nullptr, 0},
+                                    {"Exit", kCommandExit}};
+
+}  // namespace
+
+MenuBarStrip::MenuBarStrip(Kind kind, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("menuBar"));
+  setFixedHeight(kMenuBarHeight);
+  setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+  auto* button = new QToolButton(this);
+  button->setText(tr("File"));
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAutoRaise(true);
+  menu_ = new QMenu(button);
+  button->setMenu(menu_);
+  layout->addWidget(button);
+  layout->addStretch();
+  for (const MenuEntry& e : kind == Kind::Applet ? std::span(kAppletMenu) : std::span(kShellMenu)) {
+    if (!e.label) {
+      menu_->addSeparator();
+      continue;
+    }
+    QAction* action = menu_->addAction(tr(e.label));
+    action->setData(e.command);
+  }
+  connect(menu_, &QMenu::triggered, this, [this](QAction* a) { emit command(a->data().toInt()); });
+  connect(menu_, &QMenu::aboutToHide, this, &MenuBarStrip::menuClosed);
+}
+
+QAction* MenuBarStrip::actionFor(int32_t command) const {
+  for (QAction* a : menu_->actions())
+    if (!a->isSeparator() && a->data().toInt() == command) return a;
+  return nullptr;
+}
+
+bool MenuBarStrip::removeItem(int32_t item, bool byPosition) {
+  QList<QAction*> actions = menu_->actions();
+  QAction* target = nullptr;
+  if (byPosition) {
+    if (item >= 0 && item < actions.size()) target = actions[item];
+  } else {
+    target = actionFor(item);
+  }
+  if (!target) return false;
+  menu_->removeAction(target);
+  delete target;
+  return true;
+}
+
+}  // namespace vantic

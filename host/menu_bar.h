@@ -1,0 +1,33 @@
+// The menu bar at the bottom of the device screen: 26 pixels high with one
+// "File" drop-down button, whose menu is the applet menu (About, Console,
+// Exit) or the shell menu (Remove, Refresh, Exit).
+#pragma once
+
+#include <QMenu>
+#include <QWidget>
+
+namespace vantic {
+
+class MenuBarStrip : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Kind { Applet, Shell };
+  MenuBarStrip(Kind kind, QWidget* parent);
+
+  // The drop-down menu of the File button.
+  QMenu* fileMenu() const { return menu_; }
+  // The action carrying this command, or null.
+  QAction* actionFor(int32_t command) const;
+  // Removes an item by command, or by position when `byPosition`; false when
+  // there is no such item.
+  bool removeItem(int32_t item, bool byPosition);
+
+ signals:
+  void command(int32_t command);
+  void menuClosed();
+
+ private:
+  QMenu* menu_;
+};
+
+}  // namespace vantic

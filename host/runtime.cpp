@@ -1,0 +1,158 @@
+#include "host/runtime.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "builtins/all_builtins.h"
+#include "builtins/ui/window_messages.h"
+#include "host/applet_shell.h"
+#include "host/dialogs.h"
+#include "host/input_script.h"
+#include "host/instance_channel.h"
+#include "host/main_window.h"
+#include "host/runtime_host.h"
+#include "host/vm_thread.h"
+
+namespace vantic {
+
+Runtime::Runtime(StartupOptions options, const DeviceFiles& files, std::string nativeAppletPath,
+                 std::unique_ptr<DialogPresenter> dialogs)
+    : options_(std::move(options)),
+      files_(files),
+      nativeAppletPath_(std::move(nativeAppletPath)),
+      dialogs_(std::move(dialogs)),
+      registry_(files) {
+  app_.consoleRect = consoleRectangle(options_.screenWidth, options_.screenHeight);
+}
+
+Runtime::~Runtime() {
+  // The VM thread must not outlive the records it uses; a run that has not
+  // ended by now has been left by run(), which ends the process instead.
+  if (vm_ && vm_->isRunning()) vm_->stop();
+  player_.reset();
+  shell_.reset();
+  channel_.reset();
+  window_.reset();
+}
+
+bool Runtime::start() {
+  auto title = [this] { return QString::fromStdU16String(app_.windowTitle); };
+  auto raise = [this] {
+    if (!window_) return;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+  };
+  if (options_.shellMode && !options_.headless) {
+    channel_ = std::make_unique<InstanceChannel>(title, raise);
+    if (!channel_->claimShell()) return false;
+  }
+
+  window_ = std::make_unique<MainWindow>(
+      MainWindow::Parts{options_, app_, host_, windows_, *dialogs_, machine_});
+  QObject::connect(window_.get(), &MainWindow::shutDown, [this] { onShutDown(); });
+  window_->setStopRequest([this] { return requestStop(); });
+  window_->show();
+
+  if (options_.shellMode) {
+    shell_ = std::make_unique<AppletShell>(*window_, windows_, *dialogs_, files_, options_);
+    window_->setShellHandlers([this] { shell_->build(); }, [this](int32_t command) { shell_->command(command); });
+    bridge_.post([this] { window_->windowProc(window_->handle(), HM_STARTSHELL, 0, 0); });
+  } else {
+    channel_ = std::make_unique<InstanceChannel>(title, raise);
+    channel_->listenAsRuntime();
+    startApplet();
+  }
+  return true;
+}
+
+void Runtime::startApplet() {
+  host_.promptRect = promptRectangle(app_.consoleRect);
+  window_->createBackingSurface();
+  runtimeHost_ = std::make_unique<RuntimeHost>(RuntimeHost::Parts{options_, nativeAppletPath_, files_, bridge_,
+                                                                   *window_, host_, app_, windows_, *dialogs_,
+                                                                   channel_.get()});
+  machine_.setHost(runtimeHost_.get());
+  machine_.setService<UiHost>(runtimeHost_.get());
+  machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
+  if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
+  bindAllBuiltins(machine_.builtins());
+
+  MainWindow* window = window_.get();
+  vm_ = std::make_unique<VmThread>(
+      machine_, host_.events.waits(), nativeAppletPath_,
+      [this](bool success) { programEnded(success); },
+      [this, window] { bridge_.post([window] { window->closeRequest(); }); });
+
+  if (options_.headless) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!options_.inputScript.empty()) readInputScript(options_.inputScript, steps, error);
+    player_ = std::make_unique<ScriptPlayer>(*window_, host_.events.waits(), std::move(steps), [this] { giveUp(); });
+    player_->start();
+  }
+  vm_->start();
+}
+
+// The close protocol's question: is an applet running that should stop
+// first? The close request is queued for it (event code 4) and the program
+// is told to halt; it then runs its exit handler and closes again.
+bool Runtime::requestStop() {
+  if (!vm_) return false;
+  return vm_->whileRunning([this] {
+    QueuedMessage close;
+    close.window = window_->handle();
+    close.message = kCloseRequestMessage;
+    host_.events.queueMessage(close);
+    std::this_thread::yield();
+    if (machine_.halt.exchange(true)) return false;
+    machine_.closePending = true;
+    return true;
+  });
+}
+
+// VM thread, after the program and its exit handler.
+void Runtime::programEnded(bool success) {
+  if (!success && runtimeHost_ && !runtimeHost_->messageShown())
+    std::fprintf(stderr, "vnrun: cannot load the applet %s\n", options_.appletPath.c_str());
+  if (options_.headless) bridge_.post([this] { window_->cleanUp(); });
+}
+
+void Runtime::onShutDown() {
+  bridge_.close();
+  shutDown_ = true;
+  status_ = 0;
+  if (options_.headless && vm_) {
+    if (vm_->programEnded()) {
+      status_ = vm_->succeeded() ? 0 : 1;
+    } else {
+      std::fprintf(stderr, "vnrun: the runtime was closed while the applet was still running\n");
+      status_ = 2;
+    }
+  }
+  QCoreApplication::exit(status_);
+}
+
+void Runtime::giveUp() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "vnrun: the applet did not end within 3 seconds after its window was closed\n");
+  std::fflush(stderr);
+  ::_exit(2);
+}
+
+int Runtime::run() {
+  if (!start()) return 0;
+  int status = QApplication::exec();
+  if (shutDown_) status = status_;
+  if (vm_ && vm_->isRunning()) {
+    // The program is blocked (or still busy) on the VM thread; the process
+    // ends without it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+  }
+  return status;
+}
+
+}  // namespace vantic

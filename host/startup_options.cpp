@@ -1,0 +1,92 @@
+#include "host/startup_options.h"
+
+#include <charconv>
+
+#include "vm/ref_string.h"
+
+namespace vantic {
+namespace {
+
+bool parseScreen(const std::string& text, int32_t& width, int32_t& height) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto w = std::from_chars(begin, begin + x, width);
+  auto h = std::from_chars(begin + x + 1, end, height);
+  if (w.ec != std::errc() || w.ptr != begin + x || h.ec != std::errc() || h.ptr != end) return false;
+  return width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
+}
+
+CommandLine failure(std::string message) {
+  CommandLine c;
+  c.action = CommandAction::Error;
+  c.error = std::move(message);
+  return c;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine c;
+  StartupOptions& o = c.options;
+  bool havePath = false;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= arguments.size()) return false;
+      out = arguments[++i];
+      return true;
+    };
+    if (!optionsEnded && a.rfind("--", 0) == 0) {
+      std::string text;
+      if (a == "--") {
+        optionsEnded = true;
+      } else if (a == "--help") {
+        c.action = CommandAction::Help;
+      } else if (a == "--version") {
+        c.action = CommandAction::Version;
+      } else if (a == "--headless") {
+        o.headless = true;
+      } else if (a == "--input") {
+        if (!value(o.inputScript)) return failure("--input needs a file");
+      } else if (a == "--root") {
+        if (!value(o.deviceRoot) || o.deviceRoot.empty()) return failure("--root needs a folder");
+      } else if (a == "--screen") {
+        if (!value(text) || !parseScreen(text, o.screenWidth, o.screenHeight))
+          return failure("--screen needs WIDTHxHEIGHT, each from 64 to 4096");
+      } else {
+        return failure("unknown option " + a);
+      }
+      continue;
+    }
+    if (havePath) return failure("only one applet path may be given");
+    o.appletPath = a;
+    havePath = true;
+  }
+  if (c.action == CommandAction::Run && utf16FromUtf8(o.appletPath).size() > kMaxAppletPathUnits)
+    return failure("the applet path is longer than 1023 characters");
+  return c;
+}
+
+std::string usageText() {
+  return "Usage: vnrun [--headless] [--input FILE] [--screen WxH] [--root DIR] [APPLET]\n"
+         "Runs a compiled applet (.app) in its window, or shows the applet shell when\n"
+         "no runnable applet is given.\n"
+         "\n"
+         "  --headless     run without a display: the console goes to standard output,\n"
+         "                 dialogs are answered from VANTIC_ANSWERS (comma-separated:\n"
+         "                 ok, cancel, yes, no, or a text) and described on standard\n"
+         "                 error; exit status 0, 1 after a load or runtime error, 2 when\n"
+         "                 the applet does not end after it was closed\n"
+         "  --input FILE   input script, one event a line: tap X Y, down X Y, up X Y,\n"
+         "                 move X Y, key VK, char C, menu ID, wait MS, close\n"
+         "  --screen WxH   size of the device screen (default 240x320)\n"
+         "  --root DIR     the device root (default $VANTIC_ROOT, else\n"
+         "                 ~/.local/share/vantic/device)\n"
+         "  --help         show this text\n"
+         "  --version      show the version\n";
+}
+
+}  // namespace vantic

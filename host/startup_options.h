@@ -1,0 +1,43 @@
+// What the command line and the applet's header decided at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantic {
+
+struct StartupOptions {
+  // The applet path exactly as given (empty: the shell).
+  std::string appletPath;
+  bool shellMode = true;
+  bool menuBarEnabled = true;
+  bool fullScreen = false;
+
+  // Options of this host.
+  bool headless = false;
+  std::string inputScript;  // --input FILE
+  std::string deviceRoot;   // --root DIR; empty: the default root
+  int32_t screenWidth = 240;
+  int32_t screenHeight = 320;
+};
+
+enum class CommandAction { Run, Help, Version, Error };
+
+struct CommandLine {
+  CommandAction action = CommandAction::Run;
+  std::string error;  // for CommandAction::Error
+  StartupOptions options;
+};
+
+// Reads the arguments after the program name. Options begin with "--"; the
+// one other argument is the applet path, taken as it is ("--" ends the
+// options, so a path may begin with "--").
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+// The longest applet path accepted, in UTF-16 code units.
+inline constexpr size_t kMaxAppletPathUnits = 1023;
+
+}  // namespace vantic
