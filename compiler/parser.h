@@ -212,6 +212,7 @@ class Parser : private DirectiveHandler {
   Item conditional();
   Item binary(int minPrecedence);
   Item logical(Item left, bool isAnd, int precedence, const Token& where);
+  Item structComparison(Item left, bool equal, int precedence, const Token& where);
   Item arithmetic(const Item& left, Tok op, Item& right, CodeBuffer::Mark leftMark, bool leftConst,
                   const Token& where);
   const Type* arithmeticType(const Type* a, const Type* b);

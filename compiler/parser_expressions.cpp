@@ -161,6 +161,10 @@ Item Parser::binary(int minPrecedence) {
       left = logical(std::move(left), op == Tok::AmpAmp, p, where);
       continue;
     }
+    if (left.type->kind == TypeKind::Struct && (op == Tok::EqEq || op == Tok::NotEq)) {
+      left = structComparison(std::move(left), op == Tok::EqEq, p, where);
+      continue;
+    }
     checkValue(left, where);
     bool leftConst = left.mode == Mode::Const;
     CodeBuffer::Mark mark = code_.mark();
@@ -169,6 +173,24 @@ Item Parser::binary(int minPrecedence) {
     Item right = binary(p + 1);
     left = arithmetic(leftValue, op, right, mark, leftConst, where);
   }
+}
+
+// Two structures are equal when every cell is (EqBlock compares each pair
+// in the left cell's type).
+Item Parser::structComparison(Item left, bool equal, int p, const Token& where) {
+  const Type* t = left.type;
+  load(left);
+  Item right = binary(p + 1);
+  if (right.type != t || right.mode == Mode::Cond) errorAt(where, kMsgConfusedExpression);
+  load(right);
+  code_.emit(EqBlock, t->cells);
+  if (!equal) code_.emit(Not);
+  Item out;
+  out.mode = Mode::Stack;
+  out.type = types_.intType();
+  out.isBool = true;
+  out.name = left.name;
+  return out;
 }
 
 // `left && right` and `left || right`: the right operand runs only when the
