@@ -129,7 +129,9 @@ void ScriptPlayer::tick() {
     const ScriptStep& step = steps_[next_];
     if (step.kind == Kind::Wait) {
       pausedUntil_ = now + std::chrono::milliseconds(step.a);
+      waited_ = true;
     } else if (step.kind == Kind::Close) {
+      if (waits_.inputRequests() == 0 && !waited_) return;
       closeWindow();
     } else if (inputAsked()) {
       requestsSeen_ = waits_.inputRequests();

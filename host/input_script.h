@@ -6,6 +6,8 @@
 //   menu ID                                   a menu command
 //   wait MS                                   let time pass
 //   close                                     close the window
+// A close is handed over at once, but not before the applet first asked for
+// input or a wait has passed (so that it cannot come before the program runs).
 // Blank lines and lines starting with "#" are skipped.
 #pragma once
 
@@ -57,6 +59,7 @@ class ScriptPlayer : public QObject {
   std::chrono::steady_clock::time_point pausedUntil_{};
   std::chrono::steady_clock::time_point deadline_{};
   bool closed_ = false;
+  bool waited_ = false;
   std::function<void()> giveUp_;
   std::chrono::milliseconds giveUpAfter_;
   QTimer timer_;

@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include "vm/ref_string.h"
 
@@ -52,11 +52,16 @@ InstanceChannel::~InstanceChannel() {
 }
 
 QString InstanceChannel::socketFolder() {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/vantic-") + QString::number(getuid());
-  QString folder = base + QStringLiteral("/vantic");
+  QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString folder = !xdg.isEmpty() && QFileInfo(xdg).isDir()
+                       ? xdg + QStringLiteral("/vantic")
+                       : QDir::tempPath() + QStringLiteral("/vantic-") + QString::number(getuid());
   QDir().mkpath(folder);
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
+  QByteArray native = QFile::encodeName(folder);
+  struct stat info {};
+  // Only a folder of this user's own, closed to everyone else, is used.
+  if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+  if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return {};
   return folder;
 }
 
@@ -78,6 +83,7 @@ bool InstanceChannel::listen(const QString& path) {
 
 bool InstanceChannel::claimShell() {
   QString folder = socketFolder();
+  if (folder.isEmpty()) return true;  // nowhere to meet: this shell stays alone
   QLockFile lock(folder + QStringLiteral("/shell.lock"));
   lock.tryLock(2000);
   QString path = folder + QStringLiteral("/shell");
@@ -91,11 +97,14 @@ bool InstanceChannel::claimShell() {
 }
 
 bool InstanceChannel::listenAsRuntime() {
+  if (socketFolder().isEmpty()) return false;
   return listen(socketFolder() + QStringLiteral("/run-") + QString::number(QCoreApplication::applicationPid()));
 }
 
 bool InstanceChannel::activateRuntimeTitled(std::u16string_view title) {
-  QDir folder(socketFolder());
+  QString folderPath = socketFolder();
+  if (folderPath.isEmpty()) return false;
+  QDir folder(folderPath);
   QByteArray wanted = QByteArray::fromStdString(utf8FromUtf16(title));
   for (const QString& name : folder.entryList({QStringLiteral("run-*")}, QDir::System | QDir::Files, QDir::Name)) {
     QString path = folder.filePath(name);

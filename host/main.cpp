@@ -32,6 +32,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     std::fflush(stderr);
     ::_exit(1);
   }
+  // Qt's note that it picked a default runtime folder is noise in our output.
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
   if (previousHandler) previousHandler(type, context, message);
 }
 

@@ -96,18 +96,21 @@ void Runtime::startApplet() {
 }
 
 // The close protocol's question: is an applet running that should stop
-// first? The close request is queued for it (event code 4) and the program
-// is told to halt; it then runs its exit handler and closes again.
+// first? The program is told to halt and the close request is queued for it
+// (event code 4); it then runs its exit handler and closes again. The halt
+// flag is set before the entry is queued: the other way round, a program
+// could take the entry and go back to waiting before the flag was set, and
+// the close would be lost.
 bool Runtime::requestStop() {
   if (!vm_) return false;
   return vm_->whileRunning([this] {
+    if (machine_.halt.exchange(true)) return false;
+    machine_.closePending = true;
     QueuedMessage close;
     close.window = window_->handle();
     close.message = kCloseRequestMessage;
     host_.events.queueMessage(close);
     std::this_thread::yield();
-    if (machine_.halt.exchange(true)) return false;
-    machine_.closePending = true;
     return true;
   });
 }
