@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# run_program.sh VNCC VNRUN BOUND_CHECK SOURCE EXPECTED
+# Compiles SOURCE, runs it headless in a fresh device root and compares its
+# standard output with EXPECTED. Exit 77 (skipped) when the applet calls a
+# built-in that this build does not have.
+set -u
+vncc="$1" vnrun="$2" bound="$3" source="$4" expected="$5"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if ! "$vncc" -o "$work/program.app" "$source"; then
+  echo "compile failed: $source" >&2
+  exit 1
+fi
+"$bound" "$work/program.app" || exit $?
+mkdir -p "$work/root"
+"$vnrun" --headless --root "$work/root" "$work/program.app" > "$work/stdout" 2> "$work/stderr" < /dev/null
+status=$?
+if [ $status -ne 0 ]; then
+  echo "vnrun exited with $status" >&2
+  cat "$work/stderr" >&2
+  exit 1
+fi
+if ! diff -u "$expected" "$work/stdout"; then
+  cat "$work/stderr" >&2
+  exit 1
+fi
