@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
+#include "child_process.h"
 #include "platform/registry.h"
 #include "platform/tests/temp_device_root.h"
 #include "vm/applet_format.h"
@@ -16,46 +15,14 @@
 namespace vantic {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
+using testing::ProgramRun;
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  close(fd);
-  return text;
-}
-
-// Runs vnreg with these arguments; `root` (when not empty) goes to
+// Runs vnreg with these arguments; `environmentRoot` (when not empty) is
 // $VANTIC_ROOT of the child only.
 ProgramRun vnreg(const std::vector<std::string>& arguments, const std::string& environmentRoot = {}) {
-  int out[2], err[2];
-  ProgramRun run;
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]), close(out[1]), close(err[0]), close(err[1]);
-    if (!environmentRoot.empty()) setenv("VANTIC_ROOT", environmentRoot.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(VNREG_PROGRAM)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(VNREG_PROGRAM, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  run.out = readAll(out[0]);
-  run.err = readAll(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  std::vector<std::pair<std::string, std::string>> environment;
+  if (!environmentRoot.empty()) environment.emplace_back("VANTIC_ROOT", environmentRoot);
+  return testing::runProgram(VNREG_PROGRAM, arguments, environment);
 }
 
 class Vnreg : public ::testing::Test {
