@@ -317,8 +317,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     pictureRestored();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

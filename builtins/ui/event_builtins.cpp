@@ -181,7 +181,7 @@ void appSipFlags(Machine& m, Value& result, int, Value*) {
 void appSetSlot(Machine& m, Value& result, int, Value* args) {
   int32_t slot = args[0].asInt();
   if (slot < 1 || slot > 4) return result.setInt(0);
-  m.state<SlotTable>().slots[slot - 1] = args[1].asInt();
+  m.state<SlotTable>().values[slot - 1] = args[1].asInt();
   result.setInt(1);
 }
 

@@ -19,7 +19,7 @@ std::vector<FileFilter> parseFileFilters(std::u16string_view argument);
 
 // The slots that app_set_slot writes (1 to 4).
 struct SlotTable {
-  int32_t slots[4] = {};
+  int32_t values[4] = {};
 };
 
 // The prompt's last caption and result.

@@ -67,8 +67,8 @@ TEST_F(UiRows, SlotsOneToFour) {
   EXPECT_EQ(call("app_set_slot", {Value::ofInt(0), Value::ofInt(1)}).asInt(), 0);
   EXPECT_EQ(call("app_set_slot", {Value::ofInt(1), Value::ofInt(9)}).asInt(), 1);
   EXPECT_EQ(call("app_set_slot", {Value::ofInt(4), Value::ofInt(-3)}).asInt(), 1);
-  EXPECT_EQ(machine.state<SlotTable>().slots[0], 9);
-  EXPECT_EQ(machine.state<SlotTable>().slots[3], -3);
+  EXPECT_EQ(machine.state<SlotTable>().values[0], 9);
+  EXPECT_EQ(machine.state<SlotTable>().values[3], -3);
 }
 
 TEST_F(UiRows, PlatformQueries) {

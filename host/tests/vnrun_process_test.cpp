@@ -1,0 +1,190 @@
+// Real vnrun processes: start-up modes, exit status, console output, dialog
+// answers and scripted input, headless.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "builtins/ui/window_messages.h"
+#include "host/tests/test_support.h"
+
+namespace vantic {
+namespace {
+
+using testing::TempRoot;
+using testing::waitForCode;
+using testing::writeLine;
+using testing::writeTopLine;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Vnrun : public ::testing::Test {
+ protected:
+  Outcome run(QStringList arguments, QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    env.remove("VANTIC_ANSWERS");
+    for (const auto& [k, v] : extraEnv) env.insert(k, v);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root.str()));
+    p.setProcessEnvironment(env);
+    p.start(VNRUN_PATH, arguments);
+    Outcome r;
+    if (!p.waitForFinished(10000)) {
+      p.kill();
+      p.waitForFinished();
+      return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+  }
+  Outcome headless(const AppletAssembly& a, QStringList more = {}) {
+    writeAppletFile(a.image(), root.file("My Documents/t.app"));
+    QStringList args{"--headless", "--root", QString::fromStdString(root.str())};
+    args << more << QString::fromStdString(root.file("My Documents/t.app"));
+    return run(args);
+  }
+
+  TempRoot root{"proc"};
+  std::vector<std::pair<QString, QString>> extraEnv;
+};
+
+TEST_F(Vnrun, HelloPrintsItsConsoleAndExitsZero) {
+  AppletAssembly a;
+  a.text(u"Hello");
+  a.callDrop("con_write", 1);
+  a.text(u", world");
+  a.callDrop("con_write_line", 1);
+  writeLine(a, u"second");
+  a.op(Halt);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Hello, world\nsecond\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Vnrun, RuntimeErrorOnStandardErrorAndStatusOne) {
+  AppletAssembly a;
+  writeLine(a, u"start");
+  a.op(CInt, 1);
+  a.op(CInt, 0);
+  a.op(Jmp, 100);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "start\n");
+  EXPECT_EQ(r.err, "runtime error at 100 Invalid\n");
+}
+
+TEST_F(Vnrun, WarningsGoOnAndLoadFailuresFail) {
+  AppletAssembly a;
+  a.text(u"x");
+  a.op(Neg);  // "Attempt to negate string": a warning
+  a.op(Halt);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Attempt to negate string\n");
+
+  // A version-3000 file too short for its header: applet mode, load fails.
+  root.write("short.app", std::string("\xB8\x0B\0\0", 4));
+  r = run({"--headless", "--root", QString::fromStdString(root.str()), QString::fromStdString(root.file("short.app"))});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot load the applet"), std::string::npos) << r.err;
+}
+
+TEST_F(Vnrun, DialogsAreAnsweredFromTheList) {
+  AppletAssembly a;
+  a.text(u"Delete it?");
+  a.call("con_confirm", 1);
+  writeTopLine(a);
+  a.text(u"Your name");
+  a.call("con_prompt", 1);
+  writeTopLine(a);
+  a.text(u"Careful");
+  a.callDrop("con_alert", 1);
+  a.text(u"Text|*.txt");
+  a.call("con_open_file", 1);
+  writeTopLine(a);
+  a.op(Halt);
+  extraEnv = {{"VANTIC_ANSWERS", "cancel,Ada Lovelace"}};
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0\nAda Lovelace\n\n");
+  EXPECT_EQ(r.err, "CONFIRM: Delete it?\nYour name:\nALERT: Careful\nOpen:\n");
+}
+
+TEST_F(Vnrun, ScriptedTapAndKeyReachAWaitingApplet) {
+  AppletAssembly a;
+  waitForCode(a, EV_PENUP);
+  a.call("evt_pen_x", 0);
+  writeTopLine(a);
+  a.call("evt_wait_char", 0);
+  writeTopLine(a);
+  waitForCode(a, EV_COMMAND);
+  a.call("evt_id", 0);
+  writeTopLine(a);
+  waitForCode(a, EV_PENDOWN);  // the close request
+  writeLine(a, u"closing");
+  a.op(Halt);
+  root.write("script.txt", "# a tap, a key, a menu command\ntap 12 34\nkey 0x41\nmenu 5000\n");
+  Outcome r = headless(a, {"--input", QString::fromStdString(root.file("script.txt"))});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "12\na\n5000\nclosing\n");
+}
+
+TEST_F(Vnrun, AnAppletThatDoesNotEndAfterTheCloseGivesStatusTwo) {
+  AppletAssembly a;
+  a.callDrop("evt_wait_pen", 0);  // a close does not end this wait
+  a.op(Halt);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("did not end"), std::string::npos) << r.err;
+}
+
+TEST_F(Vnrun, ShellModeListsTheApplets) {
+  root.write("My Documents/Chess.app", "x");
+  root.write("Games/Go.APP", "x");
+  QString rootArg = QString::fromStdString(root.str());
+  for (QStringList extra : {QStringList{}, QStringList{"missing.app"}, QStringList{QString::fromStdString(root.str())}}) {
+    Outcome r = run(QStringList{"--headless", "--root", rootArg} + extra);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Go\nChess\n") << extra.join(" ").toStdString();
+  }
+  root.write("v5.app", std::string("\x05\0\0\0", 4) + std::string(92, '\0'));
+  Outcome r = run({"--headless", "--root", rootArg, QString::fromStdString(root.file("v5.app"))});
+  EXPECT_EQ(r.out, "Go\nChess\nv5\n");
+}
+
+TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
+  root.write("old.app", std::string("\xCF\x07\0\0", 4) + std::string(92, '\0'));  // 1999
+  Outcome r = run({"--headless", "--root", QString::fromStdString(root.str()), QString::fromStdString(root.file("old.app"))});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Cannot find Vanticv2.exe runtime: Go get the Vantic runtime installer from"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Vnrun, CommandLineHelpVersionAndMistakes) {
+  Outcome r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Usage: vnrun"), std::string::npos);
+  r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("vnrun ", 0), 0u);
+  r = run({"--bogus"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("unknown option --bogus"), std::string::npos);
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  r = run({"--root", QString::fromStdString(root.str())}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vantic
