@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "store_writer_process.h"
 #include "temp_device_root.h"
 
 namespace vantic {
@@ -256,6 +257,35 @@ TEST_F(ObjectStoreTest, ADatabaseDeletedByAnotherConnectionFailsCleanly) {
   EXPECT_EQ(db->seek(ObjectSeek::kFromBeginning, 0), 0u);
   ObjectProperty p = ObjectProperty::ofInt(1, T::kInt32, 1);
   EXPECT_EQ(db->writeProperties(0, std::span(&p, 1)), 0u);
+}
+
+// Every record a killed writer left is whole: its three properties, written
+// in one call, are all there and agree with each other.
+void expectOnlyWholeRecords(const std::string& file, size_t& recordsSeen) {
+  ObjectStore store{file};
+  ASSERT_TRUE(store.ready());
+  auto db = store.openByName(u"Kill");
+  if (!db) return;
+  recordsSeen = 0;
+  for (uint32_t id = db->seek(ObjectSeek::kFromBeginning, 0); id; id = db->seek(ObjectSeek::kFromCurrent, 1)) {
+    ++recordsSeen;
+    std::vector<ObjectProperty> properties;
+    ASSERT_TRUE(db->readProperties(properties));
+    ASSERT_EQ(properties.size(), 3u) << "record " << id;
+    uint32_t n = uint32_t(properties[0].asInt());
+    EXPECT_EQ(properties[1].asText(), std::u16string(1000, char16_t(u'0' + n % 10))) << "record " << id;
+    EXPECT_EQ(properties[2].asFileTime(), uint64_t(n) * 3) << "record " << id;
+  }
+}
+
+TEST(ObjectStoreProcesses, AKilledWriterLeavesOnlyWholeRecords) {
+  testing::TempDeviceRoot root;
+  std::string file = root.path() + "/Windows/objectstore.db";
+  size_t recordsSeen = 0;
+  testing::killWritersInALoop(
+      20, [&](int round) { return std::vector<std::string>{file, "objects", std::to_string(round * 1000)}; },
+      [&] { expectOnlyWholeRecords(file, recordsSeen); });
+  EXPECT_GT(recordsSeen, 20u);
 }
 
 }  // namespace

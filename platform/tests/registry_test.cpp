@@ -1,15 +1,13 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "store_writer_process.h"
 #include "temp_device_root.h"
 #include "vm/ref_string.h"
 
@@ -265,50 +263,16 @@ TEST(RegistryFile, AFileThatIsNotARegistryIsRefused) {
   EXPECT_NE(registry.createKey(Registry::rootKey(RegistryRoot::CurrentUser), u"a", key), St::kSuccess);
 }
 
-// Processes of the helper program that writes to a registry file.
-std::string writerProgram() { return std::string(VANTIC_TEST_HELPER_DIR) + "/platform-registry_writer"; }
-
-pid_t startWriter(const std::vector<std::string>& arguments, int* stdoutFd = nullptr) {
-  int fds[2] = {-1, -1};
-  if (stdoutFd && pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (stdoutFd) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-    }
-    std::vector<char*> argv;
-    std::string program = writerProgram();
-    argv.push_back(program.data());
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  if (stdoutFd) {
-    close(fds[1]);
-    *stdoutFd = fds[0];
-  }
-  return pid;
-}
-
-int waitExit(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
   testing::TempDeviceRoot root;
   std::string file = root.path() + "/Windows/registry.db";
   constexpr int kCount = 150;
-  pid_t first = startWriter({file, "count", "First", std::to_string(kCount)});
-  pid_t second = startWriter({file, "count", "Second", std::to_string(kCount)});
+  pid_t first = testing::startWriter({file, "count", "First", std::to_string(kCount)});
+  pid_t second = testing::startWriter({file, "count", "Second", std::to_string(kCount)});
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
-  EXPECT_EQ(waitExit(first), 0);
-  EXPECT_EQ(waitExit(second), 0);
+  EXPECT_EQ(testing::waitExit(first), 0);
+  EXPECT_EQ(testing::waitExit(second), 0);
 
   Registry registry{file};
   for (std::u16string prefix : {u"First", u"Second"}) {
@@ -362,20 +326,9 @@ TEST(RegistryProcesses, AKilledWriterLeavesOnlyWholeWrites) {
   testing::TempDeviceRoot root;
   std::string file = root.path() + "/Windows/registry.db";
   size_t keysSeen = 0;
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    int out = -1;
-    pid_t writer = startWriter({file, "forever", std::to_string(round * 1000)}, &out);
-    ASSERT_GT(writer, 0);
-    char ready[8] = {};
-    ASSERT_GT(read(out, ready, sizeof ready), 0);  // it has begun writing
-    close(out);
-    usleep(useconds_t(1000 * (round % 7)));
-    ASSERT_EQ(kill(writer, SIGKILL), 0);
-    EXPECT_EQ(waitExit(writer), 128 + SIGKILL);
-    expectOnlyWholeWrites(file, keysSeen);
-    if (HasFatalFailure()) return;
-  }
+  testing::killWritersInALoop(
+      20, [&](int round) { return std::vector<std::string>{file, "forever", std::to_string(round * 1000)}; },
+      [&] { expectOnlyWholeWrites(file, keysSeen); });
   EXPECT_GT(keysSeen, 20u);
 }
 
