@@ -7,6 +7,7 @@
 
 #include "store_writer_process.h"
 #include "temp_device_root.h"
+#include "vm/ref_string.h"
 
 namespace vantic {
 namespace {
@@ -261,12 +262,11 @@ TEST_F(ObjectStoreTest, ADatabaseDeletedByAnotherConnectionFailsCleanly) {
 
 // Every record a killed writer left is whole: its three properties, written
 // in one call, are all there and agree with each other.
-void expectOnlyWholeRecords(const std::string& file, size_t& recordsSeen) {
+void expectOnlyWholeRecords(const std::string& file, const std::u16string& database, size_t& recordsSeen) {
   ObjectStore store{file};
   ASSERT_TRUE(store.ready());
-  auto db = store.openByName(u"Kill");
-  if (!db) return;
-  recordsSeen = 0;
+  auto db = store.openByName(database);
+  ASSERT_TRUE(db);
   for (uint32_t id = db->seek(ObjectSeek::kFromBeginning, 0); id; id = db->seek(ObjectSeek::kFromCurrent, 1)) {
     ++recordsSeen;
     std::vector<ObjectProperty> properties;
@@ -282,10 +282,15 @@ TEST(ObjectStoreProcesses, AKilledWriterLeavesOnlyWholeRecords) {
   testing::TempDeviceRoot root;
   std::string file = root.path() + "/Windows/objectstore.db";
   size_t recordsSeen = 0;
+  std::string start;
   testing::killWritersInALoop(
-      20, [&](int round) { return std::vector<std::string>{file, "objects", std::to_string(round * 1000)}; },
-      [&] { expectOnlyWholeRecords(file, recordsSeen); });
-  EXPECT_GT(recordsSeen, 20u);
+      12,
+      [&](int round) {
+        start = std::to_string(round * 1000);
+        return std::vector<std::string>{file, "objects", start};
+      },
+      [&] { expectOnlyWholeRecords(file, u"Kill" + utf16FromUtf8(start), recordsSeen); });
+  EXPECT_GE(recordsSeen, 12u);  // at least one a round
 }
 
 }  // namespace

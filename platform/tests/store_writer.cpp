@@ -10,8 +10,8 @@
 //       transaction) and gives the leaf a binary value of 4096 bytes, each
 //       byte n mod 251; prints "ready" after the first round.
 //   platform-store_writer FILE objects START
-//       the object store in FILE: until killed, adds to database "Kill"
-//       records of three properties in one write: (1, int32) n, (2, text)
+//       the object store in FILE: until killed, adds to a new database
+//       "Kill<START>" records of three properties in one write: (1, int32) n, (2, text)
 //       n digits of n mod 10 repeated 1000 times, (3, file time) n * 3;
 //       prints "ready" after the first record.
 #include <cstdio>
@@ -59,8 +59,7 @@ int writeForever(Registry& registry, unsigned start) {
 int writeObjects(const std::string& file, unsigned start) {
   ObjectStore store{file};
   if (!store.ready()) return 1;
-  store.createDatabase(u"Kill", 1);  // there already after the first round
-  auto db = store.openByName(u"Kill");
+  auto db = store.open(store.createDatabase(u"Kill" + utf16FromUtf8(std::to_string(start)), 1));
   if (!db) return 1;
   for (unsigned n = start;; ++n) {
     const ObjectProperty properties[] = {
