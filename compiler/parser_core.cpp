@@ -214,6 +214,9 @@ BuildOutput Parser::compile(const std::string& path, std::u16string_view entry, 
   } else {
     pre_.openMain(path);
   }
+  // About one instruction per four characters of source: reserving that
+  // much saves growing the code vector many times over for large programs.
+  code_.code().reserve(pre_.mainTextSize() / 4 + 64);
   // The program starts by calling the entry function; its result is dropped
   // and the machine halts when it returns.
   entryCall_ = code_.emit(DirectCall, 0);

@@ -53,6 +53,7 @@ class Preprocessor : public ErrorSink {
   const std::string& filePath(uint16_t file) const { return files_list_[file]->path; }
   // The last line of the main file (for errors that belong to no token).
   int32_t mainLastLine() const;
+  size_t mainTextSize() const { return files_list_.empty() ? 0 : files_list_[0]->text.size(); }
   bool isDefined(std::u16string_view name) const { return macros_.count(name) != 0; }
 
   [[noreturn]] void fail(int32_t id, uint16_t file, int32_t line, std::u16string text) override;

@@ -22,14 +22,15 @@ constexpr char16_t kCp1252High[32] = {
 
 // Decodes UTF-8 into out; false at the first malformed sequence.
 bool decodeUtf8(std::string_view in, std::u16string& out) {
-  out.clear();
-  out.reserve(in.size());
+  // Never longer than the input: write in place, then cut to size.
+  out.assign(in.size(), u'\0');
+  char16_t* w = out.data();
   size_t i = 0;
   const size_t n = in.size();
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
-      out += char16_t(c);
+      *w++ = char16_t(c);
       ++i;
       continue;
     }
@@ -54,13 +55,14 @@ bool decodeUtf8(std::string_view in, std::u16string& out) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
+      *w++ = char16_t(0xD800 + (cp >> 10));
+      *w++ = char16_t(0xDC00 + (cp & 0x3FF));
     } else {
-      out += char16_t(cp);
+      *w++ = char16_t(cp);
     }
     i += size_t(extra) + 1;
   }
+  out.resize(size_t(w - out.data()));
   return true;
 }
 

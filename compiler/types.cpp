@@ -91,14 +91,17 @@ const Type* TypeTable::structType(StructDef* record) {
 }
 
 const Type* TypeTable::functionType(Signature signature) {
-  for (const Type* t : functionTypes_) {
-    if (sameSignature(t->signature, &signature)) return t;
-  }
+  std::vector<const Type*> key;
+  key.reserve(signature.params.size() + 1);
+  key.push_back(signature.result);
+  key.insert(key.end(), signature.params.begin(), signature.params.end());
+  auto it = functionTypes_.find(key);
+  if (it != functionTypes_.end()) return it->second;
   Signature& s = signatures_.emplace_back(std::move(signature));
   Type& t = types_.emplace_back();
   t.kind = TypeKind::Function;
   t.signature = &s;
-  functionTypes_.push_back(&t);
+  functionTypes_.emplace(std::move(key), &t);
   return &t;
 }
 

@@ -101,7 +101,8 @@ class TypeTable {
   std::map<const Type*, const Type*> pointers_;
   std::map<std::pair<const Type*, int32_t>, const Type*> arrays_;
   std::map<const StructDef*, const Type*> structTypes_;
-  std::vector<const Type*> functionTypes_;
+  // Function types by their result followed by their parameter types.
+  std::map<std::vector<const Type*>, const Type*> functionTypes_;
 };
 
 // Spells a type for messages ("int", "string*", "struct Point").
