@@ -2,6 +2,8 @@
 // answers and scripted input, headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -43,7 +45,8 @@ class Vnrun : public ::testing::Test {
     return r;
   }
   Outcome headless(const AppletAssembly& a, QStringList more = {}) {
-    writeAppletFile(a.image(), root.file("My Documents/t.app"));
+    std::filesystem::create_directories(root.file("My Documents"));
+    EXPECT_TRUE(writeAppletFile(a.image(), root.file("My Documents/t.app")));
     QStringList args{"--headless", "--root", QString::fromStdString(root.str())};
     args << more << QString::fromStdString(root.file("My Documents/t.app"));
     return run(args);
@@ -126,13 +129,14 @@ TEST_F(Vnrun, ScriptedTapAndKeyReachAWaitingApplet) {
   waitForCode(a, EV_COMMAND);
   a.call("evt_id", 0);
   writeTopLine(a);
-  waitForCode(a, EV_PENDOWN);  // the close request
-  writeLine(a, u"closing");
+  writeLine(a, u"waiting");
+  waitForCode(a, EV_PENDOWN);  // the close request: the program stops here
+  writeLine(a, u"never");
   a.op(Halt);
   root.write("script.txt", "# a tap, a key, a menu command\ntap 12 34\nkey 0x41\nmenu 5000\n");
   Outcome r = headless(a, {"--input", QString::fromStdString(root.file("script.txt"))});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "12\na\n5000\nclosing\n");
+  EXPECT_EQ(r.out, "12\na\n5000\nwaiting\n");
 }
 
 TEST_F(Vnrun, AnAppletThatDoesNotEndAfterTheCloseGivesStatusTwo) {
