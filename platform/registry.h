@@ -100,8 +100,11 @@ class Registry {
   int32_t openStatus() const { return openStatus_; }
   const std::string& file() const { return file_; }
 
-  // The root key itself.
-  static RegistryKey rootKey(RegistryRoot root) { return {int64_t(root) + 1}; }
+  // The root key itself; no key (kInvalidParameter on use) for a number
+  // that names no root.
+  static RegistryKey rootKey(RegistryRoot root) {
+    return uint32_t(root) < kRegistryRootCount ? RegistryKey{int64_t(root) + 1} : RegistryKey{};
+  }
 
   // Keys. `path` is below `parent`; components are separated by "\", a
   // leading or trailing "\" is ignored, an empty path names `parent` itself.

@@ -180,6 +180,7 @@ TEST_F(RegistryTest, StatusCodes) {
       {"empty path component", registry.createKey(hkcu, u"a\\\\b", out), St::kInvalidParameter},
       {"component of 256 characters", registry.createKey(hkcu, longComponent, out), St::kInvalidParameter},
       {"no key", registry.openKey(RegistryKey{}, u"a", out), St::kInvalidParameter},
+      {"no root", registry.openKey(Registry::rootKey(RegistryRoot(4)), u"", out), St::kInvalidParameter},
       {"enumerate past the end", registry.enumKey(key, 0, name), St::kNoMoreItems},
       {"enumerate values past the end", registry.enumValue(key, 1, value), St::kNoMoreItems},
       {"write to a deleted key", registry.setValue(gone, u"x", 4, registryNumberData(1)), St::kKeyDeleted},
