@@ -41,6 +41,9 @@ struct AppletHeader {
 // low 4 bytes, or the whole double for CFloat; zero when there is none).
 struct Instruction {
   uint8_t opcode = 0;
+  // What the dispatch loop runs here: the opcode itself, or a fused
+  // sequence that starts here. Set when the code is installed.
+  uint8_t exec = 0;
   union {
     int32_t i;
     double d;

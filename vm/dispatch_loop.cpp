@@ -12,9 +12,11 @@
 // The code array carries one extra instruction past the end whose code has
 // no handler, so running off the end needs no check per instruction; jumps
 // check their targets instead.
+#include <climits>
 #include <cstdio>
 #include <new>
 
+#include "vm/instruction_fusion.h"
 #include "vm/machine.h"
 #include "vm/opcode_handlers.h"
 
@@ -22,6 +24,7 @@ namespace vantic {
 namespace {
 
 constexpr uint8_t kEndOfCode = 62;
+constexpr uint8_t kHandlerOnly = kFusedEnd;  // exec code: run the handler, no fast path
 
 bool bothInt(const Value& a, const Value& b) { return a.type() == vtInt && b.type() == vtInt; }
 bool bothFloat(const Value& a, const Value& b) { return a.type() == vtFloat && b.type() == vtFloat; }
@@ -32,12 +35,57 @@ int compareFloats(double a, double b) {
   return a > b ? 1 : -1;
 }
 
+bool compareTest(uint8_t op, int t) {
+  switch (op) {
+    case Eq: return t == 0;
+    case NEq: return t != 0;
+    case LT: return t == -1;
+    case LTE: return t <= 0;
+    case GT: return t == 1;
+    default: return t >= 0;  // GTE
+  }
+}
+
+// An integer operation whose result is plain; false for the one case that
+// fails the instruction (the smallest integer divided by -1).
+bool intBinary(uint8_t op, int32_t a, int32_t b, int32_t& out) {
+  uint32_t x = uint32_t(a), y = uint32_t(b);
+  switch (op) {
+    case Add: out = int32_t(x + y); return true;
+    case Sub: out = int32_t(x - y); return true;
+    case Mult: out = int32_t(x * y); return true;
+    case Div:
+    case Mod:
+      if (b == 0) b = 1;
+      if (a == INT32_MIN && b == -1) return false;
+      out = op == Div ? a / b : a % b;
+      return true;
+    case BAnd: out = int32_t(x & y); return true;
+    case BOr: out = int32_t(x | y); return true;
+    case Xor: out = int32_t(x ^ y); return true;
+    case SL: out = int32_t(x << (y & 31)); return true;
+    case SR: out = a >> (y & 31); return true;
+    default: out = compareTest(op, compareInts(a, b)) ? 1 : 0; return true;
+  }
+}
+
 }  // namespace
 
 void Machine::installCode(std::vector<Instruction> code) {
   code_ = std::move(code);
   codeCount_ = uint32_t(code_.size());
   code_.push_back(Instruction::make(Opcode(kEndOfCode)));
+  switch (dispatch) {
+    case Dispatch::Fused:
+      fuseInstructions(code_);
+      break;
+    case Dispatch::Plain:
+      for (Instruction& in : code_) in.exec = in.opcode;
+      break;
+    case Dispatch::HandlersOnly:
+      for (Instruction& in : code_) in.exec = in.opcode < kOpcodeCount ? kHandlerOnly : in.opcode;
+      break;
+  }
 }
 
 bool Machine::runLoop() {
@@ -55,16 +103,23 @@ bool Machine::runLoop() {
   Value* sp = stack.rawTop();
   Value* limit = stack.rawLimit();
 
-  static const void* const kLabels[kOpcodeNameCount] = {
-      &&op_CInt,  &&op_CChar, &&op_CFloat, &&generic, &&generic, &&generic, &&generic, &&generic,   // 0-7
+  static const void* const kLabels[kFusedEnd + 1] = {
+      &&op_CInt,  &&op_CChar, &&op_CFloat, &&generic, &&op_ToInt, &&generic, &&op_ToFloat, &&generic,  // 0-7
       &&op_Load,  &&op_Save,  &&generic,   &&op_IncA, &&op_DecA, &&op_IncB, &&op_DecB, &&op_Add,    // 8-15
-      &&op_Sub,   &&op_Mult,  &&generic,   &&generic, &&generic, &&generic, &&generic, &&generic,   // 16-23
+      &&op_Sub,   &&op_Mult,  &&op_IntOp,  &&op_IntOp, &&op_Neg, &&op_Not, &&generic, &&generic,   // 16-23
       &&op_Eq,    &&op_NEq,   &&op_LT,     &&op_LTE,  &&op_GT,   &&op_GTE,  &&op_Jmp,  &&op_JmpZ,   // 24-31
       &&op_JmpNZ, &&op_Ret,   &&op_SetRet, &&op_SetRet0, &&op_Pop, &&op_PopN, &&op_Link, &&op_UnLink,  // 32-39
-      &&op_Halt,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&generic, &&generic,   // 40-47
+      &&op_Halt,  &&op_Swap,  &&op_IntOp,  &&op_IntOp, &&generic, &&op_IntOp, &&op_IntOp, &&op_IntOp,  // 40-47
       &&op_WordPFP, &&generic, &&generic,  &&op_DirectCall, &&generic, &&generic, &&generic, &&generic,  // 48-55
       &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
+      &&fuse_LoadLocal, &&fuse_LoadGlobal, &&fuse_LocalElement, &&fuse_LocalElementAddress,           // 64-67
+      &&fuse_StepLocal, &&fuse_SavePop, &&fuse_ConstOp, &&fuse_CompareJump,                            // 68-71
+      &&fuse_LocalConstCompareJump,                                                                    // 72
+      &&generic,                                                                                       // kHandlerOnly
   };
+  // The plain code of an opcode, for a fused sequence that must run its
+  // first instruction alone.
+#define PLAIN() goto* kLabels[in->opcode]
 
 #define SYNC_OUT()          \
   do {                      \
@@ -82,7 +137,7 @@ bool Machine::runLoop() {
   do {                                                   \
     if (halt.load(std::memory_order_relaxed)) goto done; \
     in = &code[pc];                                      \
-    goto* kLabels[in->opcode];                           \
+    goto* kLabels[in->exec];                             \
   } while (0)
 #define NEXT()  \
   do {          \
@@ -333,6 +388,139 @@ op_Ret: {
   JUMP(target);
 }
 
+op_IntOp: {
+  if (HEIGHT() < 2 || !bothInt(sp[-2], sp[-1])) goto generic;
+  int32_t r;
+  if (!intBinary(in->opcode, sp[-2].asInt(), sp[-1].asInt(), r)) goto generic;
+  sp[-2].intRef() = r;
+  --sp;
+  NEXT();
+}
+op_Neg:
+  if (sp == base) goto generic;
+  if (sp[-1].type() == vtInt) sp[-1].intRef() = int32_t(0u - uint32_t(sp[-1].asInt()));
+  else if (sp[-1].type() == vtFloat) sp[-1].floatRef() = 0.0 - sp[-1].asFloat();
+  else goto generic;
+  NEXT();
+op_Not:
+  if (sp == base || sp[-1].type() != vtInt) goto generic;
+  sp[-1].intRef() = sp[-1].asInt() == 0 ? 1 : 0;
+  NEXT();
+op_ToInt:
+  if (sp == base) goto generic;
+  if (sp[-1].type() != vtInt) goto generic;
+  NEXT();
+op_ToFloat:
+  if (sp == base) goto generic;
+  if (sp[-1].type() == vtInt) sp[-1].setFloat(double(sp[-1].asInt()));
+  else if (sp[-1].type() != vtFloat) goto generic;
+  NEXT();
+op_Swap:
+  if (HEIGHT() < 2) goto generic;
+  std::swap(sp[-1], sp[-2]);
+  NEXT();
+
+  // Fused sequences. Each reads the operands of the instructions it covers
+  // from those instructions and falls back to its first instruction alone
+  // (PLAIN) for anything but the plain case.
+fuse_LoadLocal: {
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT()) PLAIN();
+  ROOM();
+  Value* source = base + slot;
+  new (sp++) Value(*source);
+  pc += 2;
+  DISPATCH();
+}
+fuse_LoadGlobal: {
+  ROOM();
+  Value* cell = CELL(in->operand.i);
+  if (!cell) PLAIN();
+  new (sp++) Value(*cell);
+  pc += 2;
+  DISPATCH();
+}
+fuse_LocalElement: {
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
+  ROOM();
+  uint32_t address = uint32_t(base[slot].asInt()) + uint32_t(in[2].operand.i);
+  Value* cell = CELL(address);
+  if (!cell) PLAIN();
+  new (sp++) Value(*cell);
+  pc += 5;
+  DISPATCH();
+}
+fuse_LocalElementAddress: {
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
+  ROOM();
+  uint32_t address = uint32_t(base[slot].asInt()) + uint32_t(in[2].operand.i);
+  new (sp++) Value(Value::ofInt(int32_t(address)));
+  pc += 4;
+  DISPATCH();
+}
+fuse_StepLocal: {
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
+  uint8_t step = in[1].opcode;
+  int32_t delta = (step == IncA || step == IncB) ? 1 : -1;
+  int32_t updated = int32_t(uint32_t(base[slot].asInt()) + uint32_t(delta));
+  base[slot].intRef() = updated;
+  if (step == IncB || step == DecB) result.setInt(updated);
+  pc += 3;
+  DISPATCH();
+}
+fuse_SavePop: {
+  if (HEIGHT() < 2) PLAIN();
+  Value& v = sp[-1];
+  Value& x = sp[-2];
+  if (x.isString() || v.isString()) PLAIN();
+  Value* cell = CELL(x.asInt());
+  if (!cell || cell == &v || cell == &x || cell->type() != v.type()) PLAIN();
+  *cell = v;
+  result = v;
+  sp -= 2;
+  pc += 2;
+  DISPATCH();
+}
+fuse_ConstOp: {
+  if (sp == base || sp[-1].type() != vtInt) PLAIN();
+  int32_t r;
+  if (!intBinary(in[1].opcode, sp[-1].asInt(), in->operand.i, r)) PLAIN();
+  sp[-1].intRef() = r;
+  pc += 2;
+  DISPATCH();
+}
+fuse_CompareJump: {
+  if (HEIGHT() < 2) PLAIN();
+  Value& a = sp[-2];
+  Value& b = sp[-1];
+  int t;
+  if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());
+  else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat());
+  else PLAIN();
+  bool truth = compareTest(in->opcode, t);
+  bool jump = truth == (in[1].opcode == JmpNZ);
+  uint32_t target = functionBases().back() + uint32_t(in[1].operand.i);
+  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
+  sp -= 2;
+  if (jump) JUMP(target);
+  pc += 2;
+  DISPATCH();
+}
+fuse_LocalConstCompareJump: {
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
+  bool truth = compareTest(in[3].opcode, compareInts(base[slot].asInt(), in[2].operand.i));
+  bool jump = truth == (in[4].opcode == JmpNZ);
+  uint32_t target = functionBases().back() + uint32_t(in[4].operand.i);
+  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
+  if (jump) JUMP(target);
+  pc += 5;
+  DISPATCH();
+}
+
 off_end: {
   SYNC_OUT();
   char text[64];
@@ -363,6 +551,7 @@ done:
 #undef HEIGHT
 #undef POP
 #undef CELL
+#undef PLAIN
 }
 
 }  // namespace vantic

@@ -83,6 +83,12 @@ class Machine : public MachineCore {
   std::vector<uint32_t>& functionBases() { return functionBases_; }
 
   int32_t exitHandler = 0;
+  // How installed code is dispatched. The results are the same in every
+  // mode; tests compare them. Fused: fused sequences and the fast paths of
+  // common cases; Plain: fast paths only; HandlersOnly: every instruction
+  // through its handler.
+  enum class Dispatch { Fused, Plain, HandlersOnly };
+  Dispatch dispatch = Dispatch::Fused;
   std::atomic<bool> closePending{false};
 
   // Per-machine state of a built-in family, created on first use.

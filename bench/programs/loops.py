@@ -1,0 +1,5 @@
+s = 0
+for i in range(1500):
+    for j in range(1500):
+        s = (s + (i * j) % 7 + (i ^ j)) % 1000003
+print(s)

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs the benchmark programs in Vantic, Lua 5.4 and Python 3 side by side.
+
+Each program prints a checksum; the three must agree. Every program runs
+several times in each language and the median wall-clock time of the whole
+process is reported, with the ratios Vantic/Lua and Vantic/Python and their
+geometric means. Also reported: the compiler's speed in lines a second and
+the start-up time of `vnrun --headless` for an empty program.
+"""
+import argparse
+import math
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = ["fib", "loops", "nbody", "strings", "arrays", "memory", "builtins"]
+
+
+def timed(command, env=None):
+    start = time.perf_counter()
+    done = subprocess.run(command, capture_output=True, text=True, env=env)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed ({done.returncode}): {done.stderr.strip()}")
+    return elapsed, done.stdout.strip()
+
+
+def median_run(command, runs, env=None):
+    times, outputs = [], set()
+    for _ in range(runs):
+        elapsed, output = timed(command, env)
+        times.append(elapsed)
+        outputs.add(output)
+    if len(outputs) != 1:
+        raise RuntimeError(f"{' '.join(command)} printed different outputs: {outputs}")
+    return statistics.median(times), outputs.pop()
+
+
+def compile_speed(bin_dir):
+    tool = os.path.join(bin_dir, "compile_speed")
+    if os.path.exists(tool):
+        _, output = timed([tool])
+        for line in output.splitlines():
+            words = line.split()
+            if "lines-per-second" in words:
+                return float(words[words.index("lines-per-second") + 1])
+    script = os.path.join(HERE, "compile_speed.sh")
+    if os.path.exists(script):
+        _, output = timed([script, bin_dir])
+        for line in output.splitlines():
+            words = line.split()
+            if "lines-per-second" in words:
+                return float(words[words.index("lines-per-second") + 1])
+    return float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--lua", default="lua5.4")
+    parser.add_argument("programs", nargs="*", default=PROGRAMS)
+    args = parser.parse_args()
+
+    vncc = os.path.join(args.bin, "vncc")
+    vnrun = os.path.join(args.bin, "vnrun")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    work = tempfile.mkdtemp(prefix="vantic-bench-")
+    env["VANTIC_ROOT"] = os.path.join(work, "device")
+
+    rows, failures = [], 0
+    print(f"{'program':<10} {'vantic s':>9} {'lua s':>8} {'python s':>9} {'v/lua':>7} {'v/python':>9}  checksum")
+    for name in args.programs:
+        source = os.path.join(HERE, "programs", name + ".vn")
+        applet = os.path.join(work, name + ".app")
+        timed([vncc, "-o", applet, source])
+        vantic, out_v = median_run([vnrun, "--headless", applet], args.runs, env)
+        lua, out_l = median_run([args.lua, os.path.join(HERE, "programs", name + ".lua")], args.runs)
+        python, out_p = median_run([sys.executable, os.path.join(HERE, "programs", name + ".py")], args.runs)
+        agree = out_v == out_l == out_p
+        if not agree:
+            failures += 1
+        rows.append((vantic / lua, vantic / python))
+        mark = out_v if agree else f"DIFFER: vantic {out_v!r} lua {out_l!r} python {out_p!r}"
+        print(f"{name:<10} {vantic:9.3f} {lua:8.3f} {python:9.3f} {vantic / lua:7.2f} {vantic / python:9.2f}  {mark}")
+
+    geo_lua = math.exp(sum(math.log(r[0]) for r in rows) / len(rows))
+    geo_python = math.exp(sum(math.log(r[1]) for r in rows) / len(rows))
+    print(f"{'geomean':<10} {'':9} {'':8} {'':9} {geo_lua:7.2f} {geo_python:9.2f}")
+
+    empty = os.path.join(work, "empty.vn")
+    with open(empty, "w") as f:
+        f.write("void main() {\n}\n")
+    timed([vncc, "-o", os.path.join(work, "empty.app"), empty])
+    startup, _ = median_run([vnrun, "--headless", os.path.join(work, "empty.app")], max(args.runs, 5), env)
+    print(f"vnrun --headless start-up (empty program): {startup * 1000:.0f} ms")
+
+    lines = compile_speed(args.bin)
+    print(f"compile speed: {lines:,.0f} lines a second")
+    print(f"geomean vantic/lua {geo_lua:.2f} vantic/python {geo_python:.2f} compile-lines-per-second {lines:.0f}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

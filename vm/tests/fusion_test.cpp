@@ -1,0 +1,143 @@
+// Fused sequences and the dispatch loop's fast paths must behave exactly like
+// the opcode handlers: every program here runs in all three dispatch modes,
+// and the stacks, the result value, the messages and the run's result must
+// agree.
+#include <gtest/gtest.h>
+
+#include "machine_fixture.h"
+#include "vm/instruction_fusion.h"
+
+namespace vantic {
+namespace {
+
+using testing::F;
+using testing::I;
+using testing::RecordingHost;
+
+struct Outcome {
+  bool ok;
+  std::vector<std::string> stack;
+  std::string result;
+  std::vector<std::u16string> messages;
+};
+
+std::string show(const Value& v) {
+  return std::to_string(int(v.type())) + ":" +
+         (v.isString() ? utf8FromUtf16(v.textView())
+                       : v.type() == vtFloat ? std::to_string(v.asFloat()) : std::to_string(v.asInt()));
+}
+
+Outcome runWith(Machine::Dispatch mode, const std::vector<Instruction>& code) {
+  RecordingHost host;
+  Machine machine(&host);
+  machine.dispatch = mode;
+  AppletImage image;
+  image.code = code;
+  image.strings = {u"s", u"7"};
+  GlobalBlock block;  // addresses 1 to 4: ints 10, 20, 30 and a string
+  block.fields = 1;
+  block.elements = 4;
+  block.fieldTypes = {vtInt};
+  block.initialisers = {{vtInt, Value::ofInt(10)}, {vtInt, Value::ofInt(20)}, {vtInt, Value::ofInt(30)},
+                        {vtString, Value::ofString(u"g")}};
+  image.globals = {block};
+  Outcome out;
+  out.ok = machine.runImage(image, u"t");
+  for (const Value& v : machine.stack()) out.stack.push_back(show(v));
+  out.result = show(machine.result);
+  out.messages = host.texts();
+  return out;
+}
+
+constexpr int32_t kSlot0 = 0x60000000;
+
+TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
+  struct Case {
+    const char* name;
+    std::vector<Instruction> code;
+  } cases[] = {
+      {"load local", {I(CInt, 5), I(WordPFP, 0), I(Load), I(Halt)}},
+      {"load local past the top", {I(WordPFP, 3), I(Load), I(Halt)}},
+      {"load global", {I(CInt, 2), I(Load), I(CInt, 4), I(Load), I(Halt)}},
+      {"load global missing", {I(CInt, 9), I(Load), I(Halt)}},
+      {"element", {I(CInt, 1), I(WordPFP, 0), I(Load), I(CInt, 1), I(Add), I(Load), I(Halt)}},
+      {"element of a string index", {I(CString, 1), I(WordPFP, 0), I(Load), I(CInt, 1), I(Add), I(Load), I(Halt)}},
+      {"element out of range", {I(CInt, 50), I(WordPFP, 0), I(Load), I(CInt, 1), I(Add), I(Load), I(Halt)}},
+      {"element address", {I(CInt, 2), I(WordPFP, 0), I(Load), I(CInt, 1), I(Add), I(Halt)}},
+      {"step local", {I(CInt, 5), I(WordPFP, 0), I(IncB), I(Pop), I(WordPFP, 0), I(DecA), I(Pop), I(Halt)}},
+      {"step float local", {F(1.5), I(WordPFP, 0), I(IncB), I(Pop), I(Halt)}},
+      {"step string local", {I(CString, 0), I(WordPFP, 0), I(IncA), I(Pop), I(Halt)}},
+      {"save pop", {I(CInt, 0), I(CInt, kSlot0), F(2.5), I(Save), I(Pop), I(CInt, 1), I(CInt, 8), I(Save), I(Pop),
+                    I(Halt)}},
+      {"save pop into itself", {I(CInt, kSlot0), I(CInt, 3), I(Save), I(Pop), I(Halt)}},
+      {"save pop missing", {I(CInt, 77), I(CInt, 3), I(Save), I(Pop), I(Halt)}},
+      {"const ops", {I(CInt, 7), I(CInt, 3), I(Mod), I(CInt, 0), I(Div), I(CInt, 2), I(SL), I(CInt, -1), I(SR),
+                     I(CInt, 6), I(Xor), I(CInt, 5), I(LT), I(Halt)}},
+      {"const op on a float", {F(7.5), I(CInt, 2), I(Mult), I(Halt)}},
+      {"const op on a string", {I(CString, 0), I(CInt, 2), I(Sub), I(Halt)}},
+      {"smallest over minus one", {I(CInt, INT32_MIN), I(CInt, -1), I(Div), I(Halt)}},
+      {"compare jump", {I(CInt, 1), I(CInt, 2), I(LT), I(JmpZ, 6), I(CInt, 100), I(Halt), I(CInt, 200), I(Halt)}},
+      {"compare jump floats", {F(1), F(2), I(GTE), I(JmpNZ, 6), I(CInt, 100), I(Halt), I(CInt, 200), I(Halt)}},
+      {"compare jump strings", {I(CString, 0), I(CString, 1), I(GT), I(JmpNZ, 6), I(CInt, 1), I(Halt), I(Halt)}},
+      {"local loop", {I(CInt, 0), I(WordPFP, 0), I(IncB), I(Pop), I(WordPFP, 0), I(Load), I(CInt, 10), I(LT),
+                      I(JmpNZ, 1), I(Halt)}},
+      {"loop over a float counter", {F(0), I(WordPFP, 0), I(IncA), I(Pop), I(WordPFP, 0), I(Load), I(CInt, 3),
+                                     I(LTE), I(JmpNZ, 1), I(Halt)}},
+      {"jump into a sequence", {I(CInt, 4), I(Jmp, 3), I(WordPFP, 0), I(Load), I(CInt, 1), I(Add), I(Load), I(Halt)}},
+      {"shifts and bits of loaded values", {I(CInt, 2), I(CInt, -64), I(WordPFP, 0), I(Load), I(SR), I(WordPFP, 0),
+                                            I(Load), I(SL), I(WordPFP, 0), I(Load), I(Xor), I(WordPFP, 0), I(Load),
+                                            I(BAnd), I(WordPFP, 0), I(Load), I(BOr), I(WordPFP, 0), I(Load), I(Mod),
+                                            I(Halt)}},
+      {"loaded divisors", {I(CInt, 0), I(CInt, -7), I(WordPFP, 0), I(Load), I(Div), I(CInt, -7), I(WordPFP, 0),
+                           I(Load), I(Mod), I(CInt, INT32_MIN), I(CInt, -1), I(WordPFP, 1), I(Halt)}},
+      {"float arithmetic", {F(1.5), F(2.25), I(Add), F(0.5), I(Mult), F(3), I(Sub), F(0), I(Div), I(Neg),
+                            I(CInt, 3), I(Neg), I(ToFloat), I(LT), I(Halt)}},
+      {"mixed arithmetic", {I(CChar, 'a'), I(CInt, 1), I(Add), F(0.5), I(Add), I(CString, 0), I(Add), I(Halt)}},
+      {"comparisons", {I(CInt, 1), I(CInt, 2), I(Eq), I(CInt, 1), I(CInt, 1), I(NEq), I(CInt, 3), I(CInt, 2),
+                       I(GT), F(1), F(1), I(GTE), F(2), F(1), I(LTE), I(Halt)}},
+      {"calls and returns", {I(CInt, 3), I(DirectCall, 4), I(Halt), I(Halt), I(Link, 1), I(WordPFP, 0), I(Load),
+                             I(CInt, 2), I(Mult), I(SetRet, 1), I(UnLink), I(Ret, 1)}},
+      {"corrupt return", {I(CInt, 3), I(CInt, 4), I(Ret, 1), I(Halt), I(Halt)}},
+      {"conditional jumps on other types", {F(0.0), I(JmpZ, 3), I(Halt), I(CString, 0), I(JmpNZ, 6), I(Halt),
+                                            I(DirectCall, 7), I(JmpNZ, 9), I(Halt), I(Halt)}},
+      {"pops", {I(CInt, 1), I(CString, 0), I(CInt, 3), I(PopN, 2), I(Pop), I(Pop), I(Halt)}},
+      {"int ops", {I(CInt, 12), I(CInt, 5), I(Mod), I(CInt, 3), I(BAnd), I(CInt, 8), I(BOr), I(Neg), I(Not),
+                   I(ToFloat), I(CInt, 1), I(Swap), I(Halt)}},
+  };
+  for (const Case& c : cases) {
+    Outcome reference = runWith(Machine::Dispatch::HandlersOnly, c.code);
+    for (Machine::Dispatch mode : {Machine::Dispatch::Plain, Machine::Dispatch::Fused}) {
+      Outcome fast = runWith(mode, c.code);
+      EXPECT_EQ(fast.ok, reference.ok) << c.name << " mode " << int(mode);
+      EXPECT_EQ(fast.stack, reference.stack) << c.name << " mode " << int(mode);
+      EXPECT_EQ(fast.result, reference.result) << c.name << " mode " << int(mode);
+      EXPECT_EQ(fast.messages, reference.messages) << c.name << " mode " << int(mode);
+    }
+  }
+}
+
+TEST(Fusion, MarksOnlyTheFirstInstruction) {
+  std::vector<Instruction> code = {I(WordPFP, 2), I(Load), I(CInt, 4), I(Add), I(Load), I(Halt)};
+  fuseInstructions(code);
+  EXPECT_EQ(code[0].exec, FuseLocalElement);
+  EXPECT_EQ(code[1].exec, Load);  // a jump here runs the plain instructions
+  EXPECT_EQ(code[2].exec, FuseConstOp);
+  EXPECT_EQ(code[5].exec, Halt);
+  EXPECT_EQ(code[0].opcode, WordPFP);
+}
+
+TEST(Fusion, FusedCodeStopsWhenTheHaltFlagIsSet) {
+  // A close request sets the halt flag from another thread; the loop reads it
+  // between dispatches, fused or not.
+  RecordingHost host;
+  Machine machine(&host);
+  machine.builtins().bind(1, [](Machine& m, Value&, int, Value*) { m.requestClose(); }, 0);
+  AppletImage image;
+  image.code = {I(LibraryCall, 1), I(CInt, 0), I(WordPFP, 0), I(Load), I(CInt, 5), I(LT), I(JmpNZ, 1), I(Halt)};
+  EXPECT_TRUE(machine.runImage(image, u"t"));
+  EXPECT_TRUE(machine.closePending);
+  EXPECT_EQ(machine.stack().size(), 1u);  // stopped right after the call
+}
+
+}  // namespace
+}  // namespace vantic
