@@ -178,6 +178,7 @@ class Parser : private DirectiveHandler {
   Declarator declarator(const Type* base, bool nameRequired);
   const Type* arrayDimensions(const Type* element, bool& unsized);
   void parameterList(Declarator& d, bool namesRequired);
+  void parameterListBody(Declarator& d, bool namesRequired);
   const Type* functionPointerType(const Type* result);
   void structDefinition(const Token& name);
   void topLevelDeclaration();

@@ -104,6 +104,12 @@ const Type* Parser::arrayDimensions(const Type* element, bool& unsized) {
 }
 
 void Parser::parameterList(Declarator& d, bool namesRequired) {
+  enterNesting();  // function pointer parameters nest parameter lists
+  parameterListBody(d, namesRequired);
+  leaveNesting();
+}
+
+void Parser::parameterListBody(Declarator& d, bool namesRequired) {
   expect(Tok::LParen);
   if (accept(Tok::RParen)) return;
   if (cur_.kind == Tok::KwVoid && peek().kind == Tok::RParen) {

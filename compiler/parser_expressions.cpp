@@ -93,12 +93,16 @@ Item Parser::expression() {
 }
 
 Item Parser::assignment() {
+  enterNesting();  // a = b = c ... and a ? b : c ? ... recurse through here
   Item left = conditional();
-  if (!isAssignment(cur_.kind)) return left;
-  Tok op = cur_.kind;
-  Token where = cur_;
-  advance();
-  return assign(left, op, where);
+  if (isAssignment(cur_.kind)) {
+    Tok op = cur_.kind;
+    Token where = cur_;
+    advance();
+    left = assign(left, op, where);
+  }
+  leaveNesting();
+  return left;
 }
 
 Item Parser::conditional() {
@@ -116,7 +120,9 @@ Item Parser::conditional() {
   int32_t end = code_.jumpForward(Jmp, kNoChain);
   expect(Tok::Colon);
   code_.fixChainHere(otherwise);
+  enterNesting();
   Item b = conditional();
+  leaveNesting();
   checkValue(b, where);
   Item bBefore = b;
   load(b);

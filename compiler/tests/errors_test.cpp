@@ -127,6 +127,23 @@ const std::vector<ErrorCase>& cases() {
          for (int i = 0; i < 40; ++i) s += "switch (1) { default:\n";
          return s;
        }(), 59, 34},
+      {"DeepParentheses", "void main() {\n  int x = " + std::string(5000, '(') + "1;\n}\n", 21, 2},
+      {"DeepAssignmentChain", [] {
+         std::string s = "void main() {\n  int x;\n  ";
+         for (int i = 0; i < 5000; ++i) s += "x = ";
+         return s + "1;\n}\n";
+       }(), 21, 3},
+      {"DeepConditionalChain", [] {
+         std::string s = "void main() {\n  int x = ";
+         for (int i = 0; i < 5000; ++i) s += "1 ? 2 : ";
+         return s + "3;\n}\n";
+       }(), 21, 2},
+      {"DeepBlocks", "void main() {\n" + std::string(5000, '{') + "\n", 21, 2},
+      {"DeepFunctionPointerParameters", [] {
+         std::string s = "void f(";
+         for (int i = 0; i < 5000; ++i) s += "int (*p)(";
+         return s + "\n";
+       }(), 21, 1},
       {"GlobalTwice", "int a;\nfloat a;\nvoid main() {}\n", 60, 2},
       {"FunctionNameAsVariable", "void f() {}\nint f;\nvoid main() {}\n", 60, 2},
       {"LocalTwice", "void main() {\n  int a;\n  string a;\n}\n", 61, 3},
