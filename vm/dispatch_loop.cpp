@@ -35,7 +35,7 @@ int compareFloats(double a, double b) {
   return a > b ? 1 : -1;
 }
 
-bool compareTest(uint8_t op, int t) {
+[[gnu::always_inline]] inline bool compareTest(uint8_t op, int t) {
   switch (op) {
     case Eq: return t == 0;
     case NEq: return t != 0;
@@ -48,7 +48,7 @@ bool compareTest(uint8_t op, int t) {
 
 // An integer operation whose result is plain; false for the one case that
 // fails the instruction (the smallest integer divided by -1).
-bool intBinary(uint8_t op, int32_t a, int32_t b, int32_t& out) {
+[[gnu::always_inline]] inline bool intBinary(uint8_t op, int32_t a, int32_t b, int32_t& out) {
   uint32_t x = uint32_t(a), y = uint32_t(b);
   switch (op) {
     case Add: out = int32_t(x + y); return true;
@@ -114,7 +114,7 @@ bool Machine::runLoop() {
       &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
       &&fuse_LoadLocal, &&fuse_LoadGlobal, &&fuse_LocalElement, &&fuse_LocalElementAddress,           // 64-67
       &&fuse_StepLocal, &&fuse_SavePop, &&fuse_ConstOp, &&fuse_CompareJump,                            // 68-71
-      &&fuse_LocalConstCompareJump,                                                                    // 72
+      &&fuse_LocalConstCompareJump, &&fuse_ReturnValue, &&fuse_CallLink,                             // 72-74
       &&generic,                                                                                       // kHandlerOnly
   };
   // The plain code of an opcode, for a fused sequence that must run its
@@ -518,6 +518,40 @@ fuse_LocalConstCompareJump: {
   if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
   if (jump) JUMP(target);
   pc += 5;
+  DISPATCH();
+}
+
+fuse_ReturnValue: {
+  // SetRet 1; UnLink; Ret n with a plain frame: [args..., addr, saved fp, value].
+  int32_t n = in[2].operand.i;
+  if (n < 0 || HEIGHT() < size_t(n) + 3 || sp[-2].type() != vtStackIndex || sp[-3].type() != vtAddr) PLAIN();
+  returnValues.resize(1);
+  returnValues[0] = std::move(sp[-1]);
+  POP();
+  fp = uint32_t(sp[-1].asInt());
+  if (functionBases().size() > 1) functionBases().pop_back();
+  uint32_t target = uint32_t(sp[-2].asInt());
+  sp -= 2;
+  for (int32_t k = 0; k < n; ++k) POP();
+  new (sp++) Value(returnValues[0]);
+  if (target == 0) {
+    pc = 0;
+    halt = true;
+    goto done;
+  }
+  JUMP(target);
+}
+fuse_CallLink: {
+  // DirectCall f where f is Link n: the call and the callee's frame at once.
+  uint32_t callee = uint32_t(in->operand.i);
+  if (HEIGHT() + 2 > kMaxStackHeight) PLAIN();
+  ROOM();
+  new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
+  ROOM();
+  functionBases().push_back(callee);
+  new (sp++) Value(Value::ofStackIndex(int32_t(fp)));
+  fp = uint32_t(HEIGHT()) - uint32_t(code[callee].operand.i) - 2;
+  pc = callee + 1;
   DISPATCH();
 }
 

@@ -34,9 +34,17 @@ bool isCInt(uint8_t op) { return op == CInt; }
 bool isAdd(uint8_t op) { return op == Add; }
 bool isPop(uint8_t op) { return op == Pop; }
 bool isSave(uint8_t op) { return op == Save; }
+bool isSetRet(uint8_t op) { return op == SetRet; }
+bool isUnLink(uint8_t op) { return op == UnLink; }
+bool isRet(uint8_t op) { return op == Ret; }
 
 uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump)) return FuseLocalConstCompareJump;
+  if (matches(code, i, isSetRet, isUnLink, isRet) && code[i].operand.i == 1) return FuseReturnValue;
+  if (code[i].opcode == DirectCall) {
+    auto callee = uint32_t(code[i].operand.i);
+    if (callee < code.size() && code[callee].opcode == Link) return FuseCallLink;
+  }
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd, isLoad)) return FuseLocalElement;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd)) return FuseLocalElementAddress;
   if (matches(code, i, isWordPFP, isStep, isPop)) return FuseStepLocal;
