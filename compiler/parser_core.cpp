@@ -126,6 +126,11 @@ void Parser::onLibrary(const Token& where, std::u16string_view library,
     if (fn->defined || fn->library != 0 || fn->used) {
       errorAt(where, kMsgFunctionRedefined, formatMessage(kMsgFunctionRedefined, {binding.name.text}));
     }
+    // A library receives one value per argument: no structures.
+    const Signature* sig = fn->signature();
+    bool oneCellEach = sig->result->kind == TypeKind::Void || sig->result->isSingleCell();
+    for (const Type* p : sig->params) oneCellEach = oneCellEach && p->isSingleCell();
+    if (!oneCellEach) errorAt(where, kMsgDeclarationSyntax);
     int32_t number = binding.number >= 0 ? binding.number : nextLibraryFunction_[index];
     if (number > 0xFFFF) errorAt(where, kMsgExpectedConstant);
     nextLibraryFunction_[index] = number + 1;

@@ -52,6 +52,29 @@ TEST_P(E2eProgram, PrintsItsExpectedOutput) {
   EXPECT_EQ(messages, expectedMessages);
 }
 
+// The examples a newcomer tries first must always build.
+std::vector<std::string> examples() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(VANTIC_EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".vn") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Example : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Example, Builds) {
+  DiskFiles files;
+  CompileResult result = compileFile((fs::path(VANTIC_EXAMPLES_DIR) / (GetParam() + ".vn")).string(), files);
+  EXPECT_TRUE(result.ok) << result.error.file << ":" << result.error.line << ": "
+                         << utf8FromUtf16(result.error.text);
+  EXPECT_TRUE(result.warnings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(examples()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 INSTANTIATE_TEST_SUITE_P(Programs, E2eProgram, ::testing::ValuesIn(programs()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

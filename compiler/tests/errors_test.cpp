@@ -119,6 +119,8 @@ const std::vector<ErrorCase>& cases() {
        {{"/p/a.bin", "A"}, {"/p/b.bin", "B"}}},
       {"LibraryWithoutFunction", "#library \"libx.so\"\nvoid main() {}\n", 54, 1},
       {"LibraryFunctionUndeclared", "#library \"libx.so\" lib_add\nvoid main() {}\n", 55, 1},
+      {"LibraryFunctionTakingAStructure", "struct P { int x; int y; };\nint lib_len(P p);\n#library \"libx.so\" lib_len\nvoid main() {}\n", 37, 3},
+      {"LibraryFunctionAlreadyDefined", "int lib_one() { return 1; }\n#library \"libx.so\" lib_one\nvoid main() {}\n", 45, 2},
       {"CallOfUndeclaredFunction", "void main() {\n  helper(1);\n}\n", 55, 2},
       {"VariableCalled", "int count;\nvoid main() {\n  count(2);\n}\n", 58, 3},
       {"SwitchTooDeep",
