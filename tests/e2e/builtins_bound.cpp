@@ -1,6 +1,7 @@
 // e2e_builtins_bound APPLET: exits 77 when the applet calls a built-in that
 // has no handler in this build (its family has not landed), 0 otherwise.
 #include <cstdio>
+#include <string>
 
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
