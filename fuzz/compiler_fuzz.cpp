@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes as a source file must compile or fail with a
+// libFuzzer target (seed it with the programs of tests/e2e and the
+// dictionary fuzz/compiler.dict): any bytes as a source file must compile or fail with a
 // message, never crash, hang or leak. Included files and resources resolve
 // against a small in-memory file set, so the fuzzer can reach #include,
 // #resource and #library without touching the disk.
