@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "builtins/ui/input_waits.h"
+#include "builtins/ui/event_input.h"
 #include "host/main_window.h"
 #include "vm/ref_string.h"
 
@@ -96,16 +96,26 @@ bool readInputScript(const std::string& path, std::vector<ScriptStep>& steps, st
   return true;
 }
 
-ScriptPlayer::ScriptPlayer(MainWindow& window, InputWaits& waits, std::vector<ScriptStep> steps,
+ScriptPlayer::ScriptPlayer(MainWindow& window, EventInput& input, std::vector<ScriptStep> steps, bool closeWhenDone,
                            std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter)
-    : window_(window), waits_(waits), steps_(std::move(steps)), giveUp_(std::move(giveUp)), giveUpAfter_(giveUpAfter) {
+    : window_(window),
+      input_(input),
+      steps_(std::move(steps)),
+      closeWhenDone_(closeWhenDone),
+      giveUp_(std::move(giveUp)),
+      giveUpAfter_(giveUpAfter) {
   connect(&timer_, &QTimer::timeout, this, &ScriptPlayer::tick);
 }
 
 void ScriptPlayer::start() { timer_.start(5); }
 
-// True once the applet asked for input since the last step was handed over.
-bool ScriptPlayer::inputAsked() const { return waits_.inputRequests() != requestsSeen_; }
+bool ScriptPlayer::inputAsked() const {
+  InputWaits& waits = input_.waits();
+  if (waits.inputRequests() != requestsSeen_) return true;
+  bool waiting = waits.waitingForMessage() || waits.waitingForPen() || waits.waitingForChar();
+  return waiting && input_.queue().count() == 0 &&
+         std::chrono::steady_clock::now() - delivered_ > std::chrono::milliseconds(200);
+}
 
 void ScriptPlayer::closeWindow() {
   if (!closed_) deadline_ = std::chrono::steady_clock::now() + giveUpAfter_;
@@ -124,25 +134,35 @@ void ScriptPlayer::tick() {
     giveUp_();
     return;
   }
-  if (now < pausedUntil_) return;
+  if (now < pausedUntil_ || playing_) return;
   if (next_ < steps_.size()) {
     const ScriptStep& step = steps_[next_];
     if (step.kind == Kind::Wait) {
       pausedUntil_ = now + std::chrono::milliseconds(step.a);
       waited_ = true;
     } else if (step.kind == Kind::Close) {
-      if (waits_.inputRequests() == 0 && !waited_) return;
+      if (input_.waits().inputRequests() == 0 && !waited_) return;
       closeWindow();
     } else if (inputAsked()) {
-      requestsSeen_ = waits_.inputRequests();
-      play(step);
+      requestsSeen_ = input_.waits().inputRequests();
+      delivered_ = now;
+      // Played from the event loop, so that a modal dialog it opens (About)
+      // does not hold up the rest of the script.
+      playing_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this, step] {
+            playing_ = false;
+            play(step);
+          },
+          Qt::QueuedConnection);
     } else {
       return;
     }
     ++next_;
     return;
   }
-  if (!closed_ && inputAsked() && window_.timerCount() == 0) closeWindow();
+  if (closeWhenDone_ && !closed_ && inputAsked() && window_.timerCount() == 0) closeWindow();
 }
 
 void ScriptPlayer::play(const ScriptStep& step) {

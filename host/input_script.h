@@ -22,7 +22,7 @@
 
 namespace vantic {
 
-class InputWaits;
+class EventInput;
 class MainWindow;
 
 struct ScriptStep {
@@ -36,13 +36,16 @@ struct ScriptStep {
 bool readInputScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
 bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty);
 
-// Plays the steps. When they have run out and the applet asks for input
-// with no timer running, it closes the window as a user would; if the
-// program has not ended `giveUpAfter` later, `giveUp` is called.
+// Plays the steps, each once the applet asks for input: it began a wait or
+// found the queue empty since the last step, or it still waits with nothing
+// queued a moment after the last step (which then gave it nothing). With `closeWhenDone` (headless runs), when they have run
+// out and the applet asks for input with no timer running, it closes the
+// window as a user would; whenever a close does not end the program within
+// `giveUpAfter`, `giveUp` is called.
 class ScriptPlayer : public QObject {
  public:
-  ScriptPlayer(MainWindow& window, InputWaits& waits, std::vector<ScriptStep> steps, std::function<void()> giveUp,
-               std::chrono::milliseconds giveUpAfter = std::chrono::seconds(3));
+  ScriptPlayer(MainWindow& window, EventInput& input, std::vector<ScriptStep> steps, bool closeWhenDone,
+               std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter = std::chrono::seconds(3));
   void start();
 
  private:
@@ -52,14 +55,17 @@ class ScriptPlayer : public QObject {
   void closeWindow();
 
   MainWindow& window_;
-  InputWaits& waits_;
+  EventInput& input_;
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   uint64_t requestsSeen_ = 0;
   std::chrono::steady_clock::time_point pausedUntil_{};
   std::chrono::steady_clock::time_point deadline_{};
+  std::chrono::steady_clock::time_point delivered_{};
   bool closed_ = false;
   bool waited_ = false;
+  bool playing_ = false;
+  bool closeWhenDone_;
   std::function<void()> giveUp_;
   std::chrono::milliseconds giveUpAfter_;
   QTimer timer_;

@@ -85,11 +85,12 @@ void Runtime::startApplet() {
       [this](bool success) { programEnded(success); },
       [this, window] { bridge_.post([window] { window->closeRequest(); }); });
 
-  if (options_.headless) {
+  if (options_.headless || !options_.inputScript.empty()) {
     std::vector<ScriptStep> steps;
     std::string error;
     if (!options_.inputScript.empty()) readInputScript(options_.inputScript, steps, error);
-    player_ = std::make_unique<ScriptPlayer>(*window_, host_.events.waits(), std::move(steps), [this] { giveUp(); });
+    player_ = std::make_unique<ScriptPlayer>(*window_, host_.events, std::move(steps), options_.headless,
+                                             [this] { giveUp(); });
     player_->start();
   }
   vm_->start();
@@ -138,6 +139,7 @@ void Runtime::onShutDown() {
 }
 
 void Runtime::giveUp() {
+  if (!options_.headless) return;  // in a window the user decides
   std::fflush(stdout);
   std::fprintf(stderr, "vnrun: the applet did not end within 3 seconds after its window was closed\n");
   std::fflush(stderr);

@@ -287,5 +287,28 @@ TEST_F(AppletRun, TitleScreenSizeAndPath) {
   EXPECT_EQ(runtime->window()->windowTitle(), QStringLiteral("Game"));
 }
 
+TEST_F(AppletRun, SynthesizedKeysReachTheOwnWindow) {
+  AppletAssembly a;
+  a.callDrop("evt_reset_queue", 0);
+  for (int flags : {0, 2}) {
+    a.op(CInt, 0x42);
+    a.op(CInt, 0x30);
+    a.op(CInt, flags);
+    a.op(CInt, 0);
+    a.callDrop("sys_key_event", 4);
+  }
+  waitForCode(a, EV_CHAR);
+  a.call("evt_key", 0);
+  writeTopLine(a);
+  waitForCode(a, EV_KEYUP);
+  a.call("evt_key", 0);
+  a.op(ToInt);
+  writeTopLine(a);
+  a.op(Halt);
+  start(a);
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(console(), "b\n66\n");
+}
+
 }  // namespace
 }  // namespace vantic
