@@ -189,7 +189,8 @@ TEST_F(AppletRun, TimersArriveAsCodeElevenWithTheirIdentifier) {
 
 TEST_F(AppletRun, PostedCodesAndFetchWithoutWaiting) {
   AppletAssembly a;
-  a.callDrop("evt_reset_queue", 0);  // drop the start-up paint
+  waitForCode(a, EV_PAINT);  // the window was shown
+  a.callDrop("evt_reset_queue", 0);
   for (int code : {7, 15}) {
     a.op(CInt, code);
     a.callDrop("evt_post", 1);
@@ -213,6 +214,7 @@ TEST_F(AppletRun, PostedCodesAndFetchWithoutWaiting) {
 
 TEST_F(AppletRun, DetailsOfTheFetchedMessage) {
   AppletAssembly a;
+  waitForCode(a, EV_PAINT);
   a.callDrop("evt_reset_queue", 0);
   a.op(CInt, WM_KEYDOWN);
   a.callDrop("evt_post", 1);
@@ -289,6 +291,7 @@ TEST_F(AppletRun, TitleScreenSizeAndPath) {
 
 TEST_F(AppletRun, SynthesizedKeysReachTheOwnWindow) {
   AppletAssembly a;
+  waitForCode(a, EV_PAINT);
   a.callDrop("evt_reset_queue", 0);
   for (int flags : {0, 2}) {
     a.op(CInt, 0x42);
