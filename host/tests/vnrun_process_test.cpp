@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "builtins/ui/window_messages.h"
 #include "host/tests/test_support.h"
@@ -170,6 +171,77 @@ TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
   EXPECT_NE(r.err.find("Cannot find Vanticv2.exe runtime: Go get the Vantic runtime installer from"),
             std::string::npos)
       << r.err;
+}
+
+// A runtime that keeps running until it is killed: it asks for no input, so
+// a headless run does not close it.
+QProcess* startLongRunner(const std::string& applet, const QProcessEnvironment& env) {
+  auto* p = new QProcess;
+  p->setProcessEnvironment(env);
+  p->start(VNRUN_PATH, {"--headless", QString::fromStdString(applet)});
+  return p;
+}
+
+TEST_F(Vnrun, SetTitleFindsAnotherRuntimeWithThatTitle) {
+  AppletAssembly first;
+  first.text(u"Chess");
+  first.callDrop("app_set_title", 1);
+  writeLine(first, u"ready");
+  int loop = first.here();
+  first.op(CInt, 50);
+  first.callDrop("evt_sleep", 1);
+  first.op(Jmp, loop);
+  std::filesystem::create_directories(root.file("My Documents"));
+  writeAppletFile(first.image(), root.file("My Documents/first.app"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root.str()));
+  env.insert("VANTIC_ROOT", QString::fromStdString(root.str()));
+  std::unique_ptr<QProcess> runner(startLongRunner(root.file("My Documents/first.app"), env));
+  QByteArray said;
+  while (!said.contains('\n') && runner->waitForReadyRead(5000)) said += runner->readAllStandardOutput();
+  ASSERT_EQ(said.toStdString(), "ready\n");
+
+  // The same title: the other runtime comes forward and this one ends.
+  AppletAssembly second;
+  second.text(u"Chess");
+  second.callDrop("app_set_title", 1);
+  writeLine(second, u"still here");
+  second.op(Halt);
+  Outcome r = headless(second);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  // Another title: this runtime takes it and goes on.
+  AppletAssembly third;
+  third.text(u"Checkers");
+  third.callDrop("app_set_title", 1);
+  writeLine(third, u"still here");
+  third.op(Halt);
+  r = headless(third);
+  EXPECT_EQ(r.out, "still here\n");
+
+  runner->kill();
+  runner->waitForFinished();
+}
+
+TEST_F(Vnrun, OneShellPerUser) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root.str()));
+  QStringList args{"--root", QString::fromStdString(root.str())};
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(VNRUN_PATH, args);
+  ASSERT_TRUE(first.waitForStarted());
+  std::string socket = root.file("vantic/shell");
+  for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) QThread::msleep(10);
+  ASSERT_TRUE(std::filesystem::exists(socket));
+
+  Outcome second = run(args, env);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(first.state(), QProcess::Running);  // the first shell stays
+  first.kill();
+  first.waitForFinished();
 }
 
 TEST_F(Vnrun, CommandLineHelpVersionAndMistakes) {

@@ -76,7 +76,6 @@ class WindowFixture : public ::testing::Test {
   HostState host;
   WindowTable windows;
   std::FILE* log = std::tmpfile();
-  std::vector<std::u16string> answers;
   AnsweredDialogs dialogs{{}, log};
   Machine machine;
   std::unique_ptr<MainWindow> window;

@@ -250,5 +250,45 @@ TEST_F(WindowFixture, TimersPostTimerMessages) {
   EXPECT_TRUE(drain().empty());
 }
 
+// The window modes: the device screen below the task bar with the menu bar
+// at its bottom, or the whole screen.
+TEST(WindowModes, LayoutOfTheDeviceScreen) {
+  struct Case {
+    bool menuBar, fullScreen;
+    int windowHeight, clientHeight;
+    bool barExists, barVisible;
+  };
+  const Case cases[] = {
+      {true, false, 294, 268, true, true},   // 0: normal
+      {false, false, 294, 294, false, false},  // 1: no menu bar
+      {true, true, 320, 320, true, false},   // 2: full screen, bar hidden
+      {false, true, 320, 320, false, false},   // 3: full screen without bar
+  };
+  for (const Case& c : cases) {
+    StartupOptions options;
+    options.shellMode = false;
+    options.menuBarEnabled = c.menuBar;
+    options.fullScreen = c.fullScreen;
+    RuntimeApp app;
+    app.consoleRect = consoleRectangle(240, 320);
+    HostState host;
+    WindowTable windows;
+    std::FILE* log = std::tmpfile();
+    AnsweredDialogs dialogs({}, log);
+    Machine machine;
+    MainWindow window({options, app, host, windows, dialogs, machine});
+    window.show();
+    EXPECT_EQ(window.size(), QSize(240, c.windowHeight));
+    EXPECT_EQ(window.screen()->height(), c.clientHeight);
+    EXPECT_EQ(window.menuBar() != nullptr, c.barExists);
+    if (c.barExists) {
+      EXPECT_EQ(window.menuBar()->isVisible(), c.barVisible);
+    }
+    window.privateMessage({HM_SHOWMENUBAR, 0, 0});
+    EXPECT_EQ(window.menuBar() != nullptr && window.menuBar()->isVisible(), c.menuBar);
+    std::fclose(log);
+  }
+}
+
 }  // namespace
 }  // namespace vantic
