@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "builtins/catalog/catalog.h"
@@ -164,6 +165,7 @@ class Parser : private DirectiveHandler {
 
   // ---- declarations (parser_declarations.cpp)
   bool startsType();
+  bool isStructName(std::u16string_view name) const;
   const Type* baseType();
   const Type* structReference(const Token& name);
   const Type* pointerStars(const Type* type);
@@ -267,6 +269,7 @@ class Parser : private DirectiveHandler {
 
   // Names: global symbols by name; locals as a stack with scope starts.
   std::unordered_map<std::u16string_view, Symbol> globals_;
+  std::unordered_set<std::u16string_view> structNames_;
   std::vector<std::pair<std::u16string_view, Variable>> locals_;
   std::vector<size_t> scopeStarts_;
   std::vector<int32_t> scopeDepths_;

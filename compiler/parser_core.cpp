@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "compiler/builtin_index.h"
+#include "compiler/memory_advice.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
 #include "vm/ref_string.h"
@@ -222,6 +223,7 @@ BuildOutput Parser::compile(const std::string& path, std::u16string_view entry, 
   // About one instruction per four characters of source: reserving that
   // much saves growing the code vector many times over for large programs.
   code_.code().reserve(pre_.mainTextSize() / 4 + 64);
+  adviseLargeBuffer(code_.code().data(), code_.code().capacity() * sizeof(Instruction));
   // The program starts by calling the entry function; its result is dropped
   // and the machine halts when it returns.
   entryCall_ = code_.emit(DirectCall, 0);

@@ -24,14 +24,17 @@ bool Parser::startsType() {
     case Tok::KwVoid:
     case Tok::KwStruct:
       return true;
-    case Tok::Identifier: {
-      if (findLocal(cur_.text)) return false;
-      const Symbol* s = findGlobal(cur_.text);
-      return s && s->kind == SymbolKind::Struct;
-    }
+    case Tok::Identifier:
+      return isStructName(cur_.text);
     default:
       return false;
   }
+}
+
+bool Parser::isStructName(std::u16string_view name) const {
+  // Most names are not structures: the small set answers that quickly.
+  if (structNames_.empty() || !structNames_.count(name)) return false;
+  return !findLocal(name);
 }
 
 const Type* Parser::structReference(const Token& name) {
@@ -206,6 +209,7 @@ void Parser::structDefinition(const Token& name) {
     s.kind = SymbolKind::Struct;
     s.record = record;
     declareGlobalName(name, s);
+    structNames_.insert(name.text);
   }
   if (accept(Tok::Semicolon)) return;  // declared now, defined later
   expect(Tok::LBrace);

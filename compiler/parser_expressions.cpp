@@ -425,11 +425,8 @@ bool Parser::isTypeStart(const Token& t) const {
     case Tok::KwVoid:
     case Tok::KwStruct:
       return true;
-    case Tok::Identifier: {
-      if (findLocal(t.text)) return false;
-      const Symbol* s = findGlobal(t.text);
-      return s && s->kind == SymbolKind::Struct;
-    }
+    case Tok::Identifier:
+      return isStructName(t.text);
     default:
       return false;
   }

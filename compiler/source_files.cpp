@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compiler/memory_advice.h"
 #include "vm/ref_string.h"
 
 namespace vantic::compiler {
@@ -23,7 +24,10 @@ constexpr char16_t kCp1252High[32] = {
 // Decodes UTF-8 into out; false at the first malformed sequence.
 bool decodeUtf8(std::string_view in, std::u16string& out) {
   // Never longer than the input: write in place, then cut to size.
-  out.assign(in.size(), u'\0');
+  out.clear();
+  out.reserve(in.size());
+  adviseLargeBuffer(out.data(), out.capacity() * sizeof(char16_t));
+  out.resize(in.size());
   char16_t* w = out.data();
   size_t i = 0;
   const size_t n = in.size();
@@ -86,6 +90,9 @@ bool DiskFiles::read(const std::string& path, std::string& bytes) {
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
   if (ok) {
+    bytes.clear();
+    bytes.reserve(size_t(st.st_size));
+    adviseLargeBuffer(bytes.data(), bytes.capacity());
     bytes.resize(size_t(st.st_size));
     size_t done = 0;
     while (done < bytes.size()) {

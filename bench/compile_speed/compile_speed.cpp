@@ -3,9 +3,13 @@
 // Writes a generated program of about LINES lines (default 1,000,000) that
 // uses every kind of statement, declaration and expression, builds it into an
 // applet RUNS times (default 3) through the same path as vncc (read the
-// file, compile, write the applet) and reports the best run. The last line
-// is for scripts:
+// file, compile, write the applet) and reports the best run. Each run is a
+// fresh child process, so it pays for its memory as a vncc run does. The
+// last line is for scripts:
 //   compile-lines-per-second N
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +77,33 @@ int countLines(const std::string& text) {
   return lines;
 }
 
+// Builds in a child process and gives the time it took.
+bool timedBuild(const std::string& sourcePath, const std::string& appletPath, double& seconds) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(fds[0]);
+    vantic::compiler::DiskFiles files;
+    auto start = std::chrono::steady_clock::now();
+    vantic::compiler::CompileResult result = vantic::compiler::buildApplet(sourcePath, appletPath, files);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result.ok) {
+      std::fprintf(stderr, "%s:%d: %s\n", result.error.file.c_str(), result.error.line,
+                   vantic::utf8FromUtf16(result.error.text).c_str());
+      _exit(1);
+    }
+    _exit(write(fds[1], &elapsed, sizeof elapsed) == ssize_t(sizeof elapsed) ? 0 : 1);
+  }
+  close(fds[1]);
+  bool ok = read(fds[0], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,17 +132,12 @@ int main(int argc, char** argv) {
   std::string appletPath = (dir / "generated.app").string();
   std::ofstream(sourcePath, std::ios::binary) << source;
 
+  source.clear();
+  source.shrink_to_fit();
   double best = 1e30;
   for (int r = 0; r < runs; ++r) {
-    vantic::compiler::DiskFiles files;
-    auto start = std::chrono::steady_clock::now();
-    vantic::compiler::CompileResult result = vantic::compiler::buildApplet(sourcePath, appletPath, files);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!result.ok) {
-      std::fprintf(stderr, "%s:%d: %s\n", result.error.file.c_str(), result.error.line,
-                   vantic::utf8FromUtf16(result.error.text).c_str());
-      return 1;
-    }
+    double seconds = 0;
+    if (!timedBuild(sourcePath, appletPath, seconds)) return 1;
     best = std::min(best, seconds);
   }
   std::filesystem::remove_all(dir);
