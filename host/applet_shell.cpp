@@ -22,7 +22,12 @@ QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qs
 
 AppletShell::AppletShell(MainWindow& window, WindowTable& windows, DialogPresenter& dialogs,
                          const DeviceFiles& files, const StartupOptions& options)
-    : window_(window), windows_(windows), dialogs_(dialogs), files_(files), options_(options) {}
+    : window_(window),
+      windows_(windows),
+      dialogs_(dialogs),
+      files_(files),
+      options_(options),
+      runtimeProgram_(QCoreApplication::applicationFilePath()) {}
 
 void AppletShell::build() {
   if (list_) return;
@@ -66,7 +71,7 @@ void AppletShell::startSelected() {
     if (!list_->item(i)->isSelected()) continue;
     QStringList arguments = common;
     arguments << QStringLiteral("--") << qs(catalog_[size_t(i)].devicePath);
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    QProcess::startDetached(runtimeProgram_, arguments);
   }
 }
 

@@ -33,6 +33,9 @@ class AppletShell {
   // Asks about entry `index` (none when out of range) and deletes it on yes.
   void confirmAndDelete(int32_t index);
 
+  // The program started for an applet: this runtime's own program file.
+  void setRuntimeProgram(const QString& program) { runtimeProgram_ = program; }
+
   const std::vector<CatalogEntry>& catalog() const { return catalog_; }
   QListWidget* list() const { return list_; }
 
@@ -44,6 +47,7 @@ class AppletShell {
   const StartupOptions& options_;
   std::vector<CatalogEntry> catalog_;
   QPointer<QListWidget> list_;
+  QString runtimeProgram_;
 };
 
 }  // namespace vantic

@@ -107,6 +107,34 @@ TEST_F(ShellRun, ListRemoveAndRefresh) {
   EXPECT_TRUE(runtime->window()->cleanedUp());
 }
 
+TEST_F(ShellRun, ActivationStartsARuntimeForEachSelectedApplet) {
+  root.write("One.app", "x");
+  root.write("Two.app", "x");
+  root.write("Three.app", "x");
+  // Stands in for vnrun: notes the command line it was started with.
+  root.write("fake-vnrun", "#!/bin/sh\necho \"$@\" >> \"" + root.file("started.txt") + "\"\n");
+  std::filesystem::permissions(root.file("fake-vnrun"), std::filesystem::perms::owner_all);
+  start("");
+  runtime->shell()->setRuntimeProgram(QString::fromStdString(root.file("fake-vnrun")));
+  QListWidget* list = runtime->shell()->list();
+  ASSERT_EQ(list->count(), 3);
+  list->item(0)->setSelected(true);  // One
+  list->item(2)->setSelected(true);  // Two
+  emit list->itemActivated(list->item(2));
+  auto started = [&] {
+    std::ifstream in(root.file("started.txt"));
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text;
+  };
+  ASSERT_TRUE(testing::waitUntil([&] {
+    std::string text = started();
+    return std::count(text.begin(), text.end(), '\n') == 2;
+  }));
+  std::string text = started();
+  EXPECT_NE(text.find("--root " + root.str() + " -- \\One.app\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("-- \\Two.app\n"), std::string::npos) << text;
+}
+
 TEST_F(ShellRun, ShellModeDeliversNoInput) {
   start("");
   QTest::mouseClick(runtime->window()->screen(), Qt::LeftButton, {}, QPoint(5, 5));
