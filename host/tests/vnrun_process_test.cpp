@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -165,12 +166,40 @@ TEST_F(Vnrun, ShellModeListsTheApplets) {
 
 TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
   root.write("old.app", std::string("\xCF\x07\0\0", 4) + std::string(92, '\0'));  // 1999
-  Outcome r = run({"--headless", "--root", QString::fromStdString(root.str()), QString::fromStdString(root.file("old.app"))});
+  QString rootArg = QString::fromStdString(root.str());
+  QString applet = QString::fromStdString(root.file("old.app"));
+  Outcome r = run({"--headless", "--root", rootArg, applet});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Cannot find Vanticv2.exe runtime: Go get the Vantic runtime installer from"),
             std::string::npos)
       << r.err;
+
+  // Beside a copy of vnrun, the older runtime gets the applet path.
+  namespace fs = std::filesystem;
+  fs::create_directories(root.file("bin"));
+  fs::copy_file(VNRUN_PATH, root.file("bin/vnrun"));
+  root.write("bin/vnshellv2", "#!/bin/sh\necho \"$@\" > \"" + root.file("handed.txt") + "\"\n");
+  fs::permissions(root.file("bin/vnshellv2"), fs::perms::owner_all);
+  QProcess copy;
+  copy.start(QString::fromStdString(root.file("bin/vnrun")), {"--headless", "--root", rootArg, applet});
+  ASSERT_TRUE(copy.waitForFinished(10000));
+  EXPECT_EQ(copy.exitCode(), 0);
+  for (int i = 0; i < 200 && !fs::exists(root.file("handed.txt")); ++i) QThread::msleep(10);
+  std::ifstream handed(root.file("handed.txt"));
+  std::string line;
+  std::getline(handed, line);
+  EXPECT_EQ(line, applet.toStdString());
+
+  // A runtime that carries the older runtime's name refuses.
+  fs::copy_file(VNRUN_PATH, root.file("vnshellv2"));
+  QProcess renamed;
+  renamed.start(QString::fromStdString(root.file("vnshellv2")), {"--headless", "--root", rootArg, applet});
+  ASSERT_TRUE(renamed.waitForFinished(10000));
+  EXPECT_EQ(renamed.exitCode(), 0);
+  EXPECT_NE(renamed.readAllStandardError().toStdString().find(
+                "Error: Vanticv3 runtime cannot be renamed to be VantcV2 runtime"),
+            std::string::npos);
 }
 
 // A runtime that keeps running until it is killed: it asks for no input, so
