@@ -58,11 +58,4 @@ CompileResult buildApplet(const std::string& sourcePath, const std::string& appl
   return result;
 }
 
-std::string appletPathFor(const std::string& sourcePath) {
-  if (sourcePath.empty()) return {};
-  size_t dot = sourcePath.rfind('.');
-  if (dot == std::string::npos) return sourcePath + ".app";
-  return sourcePath.substr(0, dot) + ".app";
-}
-
 }  // namespace vantic::compiler

@@ -34,9 +34,4 @@ CompileResult compileText(const std::string& path, std::u16string_view text, Sou
 CompileResult buildApplet(const std::string& sourcePath, const std::string& appletPath, SourceFiles& files,
                           std::u16string_view entry = u"main", BuildListener* listener = nullptr);
 
-// The applet path for a source path: the text before the last '.', then
-// ".app" (the '.' may lie in a directory name); ".app" appended when there
-// is no '.'; empty for an empty path.
-std::string appletPathFor(const std::string& sourcePath);
-
 }  // namespace vantic::compiler

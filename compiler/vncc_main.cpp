@@ -27,6 +27,9 @@ constexpr const char* kUsage =
     "applet is written beside the source: the text before the last '.' of the\n"
     "source path, then \".app\".\n";
 
+// The applet path rule the editor also follows: the text before the last
+// '.' of the source path (which may lie in a directory name), then ".app";
+// ".app" appended when there is no '.'.
 std::string outputPathFor(const std::string& source) {
   size_t dot = source.rfind('.');
   if (dot == std::string::npos) return source + ".app";

@@ -60,6 +60,16 @@ TEST_F(Vncc, BuildsBesideTheSourceByDefault) {
   EXPECT_TRUE(fs::exists(fs::path(dir_) / "other.app"));
 }
 
+TEST_F(Vncc, DefaultAppletPathFollowsTheLastDot) {
+  std::filesystem::create_directories(fs::path(dir_) / "v1.2");
+  write("v1.2/game", "void main() {}\n");
+  write("plain", "void main() {}\n");
+  EXPECT_EQ(vncc("v1.2/game").status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(dir_) / "v1.app"));  // the last '.' is in the directory name
+  EXPECT_EQ(vncc("plain").status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(dir_) / "plain.app"));
+}
+
 TEST_F(Vncc, ReportsTheFirstErrorAsFileLineMessage) {
   write("broken.vn", "void main() {\n  int x\n}\n");
   ProcessRun r = vncc("broken.vn");
