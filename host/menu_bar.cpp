@@ -34,6 +34,7 @@ MenuBarStrip::MenuBarStrip(Kind kind, QWidget* parent) : QWidget(parent) {
   button->setPopupMode(QToolButton::InstantPopup);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);  // keys stay with the screen
   menu_ = new QMenu(button);
   button->setMenu(menu_);
   layout->addWidget(button);

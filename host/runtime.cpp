@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include <QApplication>
 
 #include "builtins/all_builtins.h"
