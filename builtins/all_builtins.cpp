@@ -5,6 +5,7 @@
 #include "builtins/data/date_time_builtins.h"
 #include "builtins/data/math_builtins.h"
 #include "builtins/data/strings_builtins.h"
+#include "builtins/system/exit_handler.h"
 #include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
 #include "builtins/ui/ui_builtins.h"
@@ -23,6 +24,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
   unknown += catalog::bindFamily(table, uiBuiltins());
+  unknown += catalog::bindFamily(table, exitHandlerBuiltins());
   return unknown;
 }
 

@@ -14,7 +14,7 @@
 
 #include <QCoreApplication>
 
-#include "host/demo/applet_assembly.h"
+#include "host/tests/applet_assembly.h"
 
 namespace vantic::testing {
 

@@ -1,7 +1,7 @@
 // A small assembler for hand-built applets: instructions by opcode, built-in
-// calls by their catalog names, string constants and jump labels. The demo
-// applet and the runtime's tests are written with it until the compiler can
-// build them from source.
+// calls by their catalog names, string constants and jump labels. The
+// runtime's tests use it to build exactly the instruction sequences they
+// exercise.
 #pragma once
 
 #include <stdexcept>
