@@ -114,7 +114,8 @@ bool Machine::runLoop() {
       &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
       &&fuse_LoadLocal, &&fuse_LoadGlobal, &&fuse_LocalElement, &&fuse_LocalElementAddress,           // 64-67
       &&fuse_StepLocal, &&fuse_SavePop, &&fuse_ConstOp, &&fuse_CompareJump,                            // 68-71
-      &&fuse_LocalConstCompareJump, &&fuse_ReturnValue, &&fuse_CallLink,                             // 72-74
+      &&fuse_LocalConstCompareJump, &&fuse_LocalLocalOp, &&fuse_LocalLocalCompareJump,               // 72-74
+      &&fuse_ConstSavePop, &&fuse_ReturnValue, &&fuse_CallLink,                                        // 75-77
       &&generic,                                                                                       // kHandlerOnly
   };
   // The plain code of an opcode, for a fused sequence that must run its
@@ -521,6 +522,58 @@ fuse_LocalConstCompareJump: {
   DISPATCH();
 }
 
+fuse_LocalLocalOp: {
+  uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
+  if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
+  const Value& x = base[a];
+  const Value& y = base[b];
+  uint8_t op = in[4].opcode;
+  Value r;
+  if (bothInt(x, y)) {
+    int32_t v;
+    if (!intBinary(op, x.asInt(), y.asInt(), v)) PLAIN();
+    r = Value::ofInt(v);
+  } else if (bothFloat(x, y) && (op <= Mult || op >= Eq)) {
+    double p = x.asFloat(), q = y.asFloat();
+    switch (op) {
+      case Add: r = Value::ofFloat(p + q); break;
+      case Sub: r = Value::ofFloat(p - q); break;
+      case Mult: r = Value::ofFloat(p * q); break;
+      default: r = Value::ofInt(compareTest(op, compareFloats(p, q)) ? 1 : 0); break;
+    }
+  } else {
+    PLAIN();
+  }
+  ROOM();
+  new (sp++) Value(std::move(r));
+  pc += 5;
+  DISPATCH();
+}
+fuse_LocalLocalCompareJump: {
+  uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
+  if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
+  int t;
+  if (bothInt(base[a], base[b])) t = compareInts(base[a].asInt(), base[b].asInt());
+  else if (bothFloat(base[a], base[b])) t = compareFloats(base[a].asFloat(), base[b].asFloat());
+  else PLAIN();
+  bool jump = compareTest(in[4].opcode, t) == (in[5].opcode == JmpNZ);
+  uint32_t target = functionBases().back() + uint32_t(in[5].operand.i);
+  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
+  if (jump) JUMP(target);
+  pc += 6;
+  DISPATCH();
+}
+fuse_ConstSavePop: {
+  // [x] with CInt k; Save; Pop: stores k at x when x holds an integer.
+  if (sp == base || sp[-1].isString()) PLAIN();
+  Value* cell = CELL(sp[-1].asInt());
+  if (!cell || cell == &sp[-1] || cell->type() != vtInt) PLAIN();
+  cell->intRef() = in->operand.i;
+  result.setInt(in->operand.i);
+  --sp;
+  pc += 3;
+  DISPATCH();
+}
 fuse_ReturnValue: {
   // SetRet 1; UnLink; Ret n with a plain frame: [args..., addr, saved fp, value].
   int32_t n = in[2].operand.i;

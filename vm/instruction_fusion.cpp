@@ -39,6 +39,9 @@ bool isUnLink(uint8_t op) { return op == UnLink; }
 bool isRet(uint8_t op) { return op == Ret; }
 
 uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
+  if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isComparison, isConditionalJump))
+    return FuseLocalLocalCompareJump;
+  if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isConstOperand)) return FuseLocalLocalOp;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump)) return FuseLocalConstCompareJump;
   if (matches(code, i, isSetRet, isUnLink, isRet) && code[i].operand.i == 1) return FuseReturnValue;
   if (code[i].opcode == DirectCall) {
@@ -51,6 +54,7 @@ uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad)) return FuseLoadLocal;
   if (matches(code, i, isCInt, isLoad)) return FuseLoadGlobal;
   if (matches(code, i, isCInt, isConstOperand)) return FuseConstOp;
+  if (matches(code, i, isCInt, isSave, isPop)) return FuseConstSavePop;
   if (matches(code, i, isSave, isPop)) return FuseSavePop;
   if (matches(code, i, isComparison, isConditionalJump)) return FuseCompareJump;
   return code[i].opcode;

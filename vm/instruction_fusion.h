@@ -27,6 +27,9 @@ enum FusedOp : uint8_t {
   FuseConstOp,                  // CInt k; Add|Sub|Mult|Div|Mod|BAnd|BOr|Xor|SL|SR|Eq..GTE
   FuseCompareJump,              // Eq..GTE; JmpZ|JmpNZ
   FuseLocalConstCompareJump,    // WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ
+  FuseLocalLocalOp,             // WordPFP a; Load; WordPFP b; Load; Add..GTE (as FuseConstOp)
+  FuseLocalLocalCompareJump,    // WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ
+  FuseConstSavePop,             // CInt k; Save; Pop
   FuseReturnValue,              // SetRet 1; UnLink; Ret n
   FuseCallLink,                 // DirectCall f, where instruction f is Link n
   kFusedEnd,
