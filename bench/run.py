@@ -46,15 +46,17 @@ def compile_speed(bin_dir):
         _, output = timed([tool])
         for line in output.splitlines():
             words = line.split()
-            if "lines-per-second" in words:
-                return float(words[words.index("lines-per-second") + 1])
+            for k, word in enumerate(words[:-1]):
+                if word.endswith("lines-per-second"):
+                    return float(words[k + 1])
     script = os.path.join(HERE, "compile_speed.sh")
     if os.path.exists(script):
         _, output = timed([script, bin_dir])
         for line in output.splitlines():
             words = line.split()
-            if "lines-per-second" in words:
-                return float(words[words.index("lines-per-second") + 1])
+            for k, word in enumerate(words[:-1]):
+                if word.endswith("lines-per-second"):
+                    return float(words[k + 1])
     return float("nan")
 
 
