@@ -63,7 +63,7 @@ def compile_speed(bin_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--lua", default="lua5.4")
     parser.add_argument("programs", nargs="*", default=PROGRAMS)
     args = parser.parse_args()
@@ -74,7 +74,7 @@ def main():
     work = tempfile.mkdtemp(prefix="vantic-bench-")
     env["VANTIC_ROOT"] = os.path.join(work, "device")
 
-    rows, failures = [], 0
+    rows, times, failures = [], [], 0
     print(f"{'program':<10} {'vantic s':>9} {'lua s':>8} {'python s':>9} {'v/lua':>7} {'v/python':>9}  checksum")
     for name in args.programs:
         source = os.path.join(HERE, "programs", name + ".vn")
@@ -87,6 +87,7 @@ def main():
         if not agree:
             failures += 1
         rows.append((vantic / lua, vantic / python))
+        times.append((vantic, lua, python))
         mark = out_v if agree else f"DIFFER: vantic {out_v!r} lua {out_l!r} python {out_p!r}"
         print(f"{name:<10} {vantic:9.3f} {lua:8.3f} {python:9.3f} {vantic / lua:7.2f} {vantic / python:9.2f}  {mark}")
 
@@ -94,12 +95,26 @@ def main():
     geo_python = math.exp(sum(math.log(r[1]) for r in rows) / len(rows))
     print(f"{'geomean':<10} {'':9} {'':8} {'':9} {geo_lua:7.2f} {geo_python:9.2f}")
 
+    # Start-up: each runtime running an empty program.
     empty = os.path.join(work, "empty.vn")
     with open(empty, "w") as f:
         f.write("void main() {\n}\n")
     timed([vncc, "-o", os.path.join(work, "empty.app"), empty])
-    startup, _ = median_run([vnrun, "--headless", os.path.join(work, "empty.app")], max(args.runs, 5), env)
-    print(f"vnrun --headless start-up (empty program): {startup * 1000:.0f} ms")
+    empty_lua = os.path.join(work, "empty.lua")
+    empty_py = os.path.join(work, "empty.py")
+    for path in (empty_lua, empty_py):
+        open(path, "w").close()
+    runs = max(args.runs, 5)
+    startup, _ = median_run([vnrun, "--headless", os.path.join(work, "empty.app")], runs, env)
+    startup_lua, _ = median_run([args.lua, empty_lua], runs)
+    startup_py, _ = median_run([sys.executable, empty_py], runs)
+    print(f"start-up (empty program): vnrun --headless {startup * 1000:.0f} ms, "
+          f"lua {startup_lua * 1000:.0f} ms, python {startup_py * 1000:.0f} ms")
+    # The same ratios with each runtime's start-up taken off: the interpreters alone.
+    inner = [((v - startup) / (l - startup_lua), (v - startup) / (p - startup_py)) for v, l, p in times]
+    inner_lua = math.exp(sum(math.log(r[0]) for r in inner) / len(inner))
+    inner_python = math.exp(sum(math.log(r[1]) for r in inner) / len(inner))
+    print(f"geomean without start-up: vantic/lua {inner_lua:.2f} vantic/python {inner_python:.2f}")
 
     lines = compile_speed(args.bin)
     print(f"compile speed: {lines:,.0f} lines a second")

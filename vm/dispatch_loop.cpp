@@ -115,7 +115,7 @@ bool Machine::runLoop() {
       &&fuse_LoadLocal, &&fuse_LoadGlobal, &&fuse_LocalElement, &&fuse_LocalElementAddress,           // 64-67
       &&fuse_StepLocal, &&fuse_SavePop, &&fuse_ConstOp, &&fuse_CompareJump,                            // 68-71
       &&fuse_LocalConstCompareJump, &&fuse_LocalLocalOp, &&fuse_LocalLocalCompareJump,               // 72-74
-      &&fuse_ConstSavePop, &&fuse_ReturnValue, &&fuse_CallLink,                                        // 75-77
+      &&fuse_ConstSavePop, &&fuse_AddressLoadLocal, &&fuse_ReturnValue, &&fuse_CallLink,               // 75-78
       &&generic,                                                                                       // kHandlerOnly
   };
   // The plain code of an opcode, for a fused sequence that must run its
@@ -571,6 +571,17 @@ fuse_ConstSavePop: {
   cell->intRef() = in->operand.i;
   result.setInt(in->operand.i);
   --sp;
+  pc += 3;
+  DISPATCH();
+}
+fuse_AddressLoadLocal: {
+  uint32_t slot = fp + uint32_t(in[1].operand.i);
+  if (slot >= HEIGHT()) PLAIN();
+  ROOM();
+  new (sp++) Value(Value::ofInt(int32_t(kStackAddressBase + fp + uint32_t(in->operand.i))));
+  ROOM();
+  Value* source = base + slot;
+  new (sp++) Value(*source);
   pc += 3;
   DISPATCH();
 }

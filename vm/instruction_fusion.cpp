@@ -52,6 +52,9 @@ uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd)) return FuseLocalElementAddress;
   if (matches(code, i, isWordPFP, isStep, isPop)) return FuseStepLocal;
   if (matches(code, i, isWordPFP, isLoad)) return FuseLoadLocal;
+  // Only when the local's load would not start a longer sequence itself.
+  if (matches(code, i, isWordPFP, isWordPFP, isLoad) && fusedAt(code, i + 1) == FuseLoadLocal)
+    return FuseAddressLoadLocal;
   if (matches(code, i, isCInt, isLoad)) return FuseLoadGlobal;
   if (matches(code, i, isCInt, isConstOperand)) return FuseConstOp;
   if (matches(code, i, isCInt, isSave, isPop)) return FuseConstSavePop;

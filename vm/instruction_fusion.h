@@ -30,6 +30,7 @@ enum FusedOp : uint8_t {
   FuseLocalLocalOp,             // WordPFP a; Load; WordPFP b; Load; Add..GTE (as FuseConstOp)
   FuseLocalLocalCompareJump,    // WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ
   FuseConstSavePop,             // CInt k; Save; Pop
+  FuseAddressLoadLocal,         // WordPFP a; WordPFP b; Load (an assignment's target, then a local)
   FuseReturnValue,              // SetRet 1; UnLink; Ret n
   FuseCallLink,                 // DirectCall f, where instruction f is Link n
   kFusedEnd,

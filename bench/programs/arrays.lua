@@ -12,7 +12,7 @@ end
 local px, py = {}, {}
 for i = 0, 999 do px[i] = i; py[i] = 2 * i end
 local sum = 0
-for round = 1, 200 do
+for round = 1, 600 do
   for i = 0, 999 do
     px[i] = (px[i] + py[i]) % 1000
     sum = (sum + px[i]) % 1000003

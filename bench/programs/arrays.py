@@ -10,7 +10,7 @@ for i in range(2, N + 1):
 px = [i for i in range(1000)]
 py = [2 * i for i in range(1000)]
 total = 0
-for round in range(200):
+for round in range(600):
     for i in range(1000):
         px[i] = (px[i] + py[i]) % 1000
         total = (total + px[i]) % 1000003

@@ -3,7 +3,7 @@ local n = 100000
 local block = {}
 for i = 0, n - 1 do block[i] = 0 end
 local total = 0
-for round = 1, 20 do
+for round = 1, 60 do
   local p = 0
   for i = 0, n - 1 do
     block[p] = i * 3 + round

@@ -2,7 +2,7 @@
 n = 100000
 block = [0] * n
 total = 0
-for round in range(1, 21):
+for round in range(1, 61):
     p = 0
     for i in range(n):
         block[p] = i * 3 + round

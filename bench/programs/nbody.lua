@@ -54,6 +54,6 @@ local function advance(dt)
 end
 
 local before = energy()
-for _ = 1, 50000 do advance(0.01) end
+for _ = 1, 150000 do advance(0.01) end
 local after = energy()
 print(math.floor(-before * 1e9) .. " " .. math.floor(-after * 1e9))

@@ -51,7 +51,7 @@ def advance(dt):
 
 
 before = energy()
-for _ in range(50000):
+for _ in range(150000):
     advance(0.01)
 after = energy()
 print(str(math.floor(-before * 1e9)) + " " + str(math.floor(-after * 1e9)))

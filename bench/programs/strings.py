@@ -1,7 +1,7 @@
 # Builds short strings piece by piece and compares them.
 count = 0
 target = "abababababababababab"
-for i in range(100000):
+for i in range(300000):
     s = ""
     for k in range(10):
         if (i + k) % 7 == 0:

@@ -120,6 +120,8 @@ TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
       {"store a constant", {I(CInt, 0), F(1.5), I(CInt, kSlot0), I(CInt, 9), I(Save), I(Pop), I(CInt, kSlot0 + 1),
                             I(CInt, 9), I(Save), I(Pop), I(CInt, 4), I(CInt, 9), I(Save), I(Pop), I(CInt, 77),
                             I(CInt, 9), I(Save), I(Pop), I(Halt)}},
+      {"assign from a local", {I(CInt, 1), I(CString, 0), I(WordPFP, 0), I(WordPFP, 1), I(Load), I(Save), I(Pop),
+                               I(WordPFP, 1), I(WordPFP, 5), I(Load), I(Halt)}},
       {"corrupt return", {I(CInt, 3), I(CInt, 4), I(Ret, 1), I(Halt), I(Halt)}},
       {"conditional jumps on other types", {F(0.0), I(JmpZ, 3), I(Halt), I(CString, 0), I(JmpNZ, 6), I(Halt),
                                             I(DirectCall, 7), I(JmpNZ, 9), I(Halt), I(Halt)}},
