@@ -50,7 +50,7 @@ std::vector<std::u16string> findMatchingNames(const DeviceFiles& files, std::u16
   std::u16string_view folderPath = split == std::u16string_view::npos ? std::u16string_view() : pattern.substr(0, split);
   // "\x" names x in the root; "/x" is x in the native root folder.
   std::string folder = files.nativePath(folderPath);
-  if (split == 0 && pattern[0] == u'/') folder = "/";
+  if (split == 0 && pattern[0] == u'/') folder.assign(1, '/');
 
   std::vector<std::u16string> names;
   if (namePattern.empty()) return names;
