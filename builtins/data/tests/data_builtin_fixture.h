@@ -11,6 +11,7 @@
 
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
+#include "builtins/test_support/call_row.h"
 #include "vm/machine.h"
 
 namespace vantic::testing {
@@ -24,24 +25,9 @@ class DataBuiltinTest : public ::testing::Test {
  protected:
   DataBuiltinTest() { EXPECT_EQ(bindAllBuiltins(machine.builtins()), 0); }
 
-  // Calls the row named `name`. The shared result starts as the int
-  // kUntouched, so a row that sets no result is seen to leave it.
+  // Calls the row named `name`; the result starts as kUntouched.
   Value call(std::string_view name, const std::vector<Value>& args) {
-    const catalog::Row* row = catalog::findByName(name);
-    if (!row) {
-      ADD_FAILURE() << "no row named " << name;
-      return {};
-    }
-    BuiltinHandler handler = machine.builtins().row(row->index).handler;
-    if (!handler) {
-      ADD_FAILURE() << name << " is not bound";
-      return {};
-    }
-    int argc = 0;
-    for (const Value& arg : args) machine.arguments[argc++] = arg;
-    machine.result = Value::ofInt(kUntouched);
-    handler(machine, machine.result, argc, machine.arguments);
-    return machine.result;
+    return vantic::testing::callRow(machine, name, args);
   }
 
   // A fresh block of `count` cells, each an int 0; the address after the
@@ -59,7 +45,7 @@ class DataBuiltinTest : public ::testing::Test {
     return v;
   }
 
-  static constexpr int32_t kUntouched = 0x5EED;
+  static constexpr int32_t kUntouched = vantic::testing::kUntouched;
   Machine machine;
 };
 

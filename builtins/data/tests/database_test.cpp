@@ -6,6 +6,7 @@
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
 #include "builtins/data/database_builtins.h"
+#include "builtins/test_support/call_row.h"
 #include "platform/object_store.h"
 #include "platform/tests/temp_device_root.h"
 #include "vm/machine.h"
@@ -14,7 +15,7 @@
 namespace vantic {
 namespace {
 
-constexpr int32_t kUntouched = 0x5EED;
+using vantic::testing::kUntouched;
 
 class DatabaseBuiltins : public ::testing::Test {
  protected:
@@ -23,18 +24,8 @@ class DatabaseBuiltins : public ::testing::Test {
     machine.setService<DeviceFiles>(&root.files());
   }
 
-  // Calls a row by name; the result starts as the int kUntouched so that a
-  // row which sets no result is seen to leave it.
-  Value call(const char* name, std::vector<Value> args = {}) {
-    const catalog::Row* row = catalog::findByName(name);
-    EXPECT_NE(row, nullptr) << name;
-    BuiltinHandler handler = row ? machine.builtins().row(row->index).handler : nullptr;
-    EXPECT_NE(handler, nullptr) << name;
-    for (size_t i = 0; i < args.size(); ++i) machine.arguments[i] = args[i];
-    machine.result = Value::ofInt(kUntouched);
-    if (handler) handler(machine, machine.result, int(args.size()), machine.arguments);
-    return machine.result;
-  }
+  // Calls a row by name; the result starts as kUntouched.
+  Value call(const char* name, std::vector<Value> args = {}) { return vantic::testing::callRow(machine, name, args); }
   int32_t callInt(const char* name, std::vector<Value> args = {}) {
     Value v = call(name, std::move(args));
     EXPECT_EQ(v.type(), vtInt) << name;
@@ -42,7 +33,7 @@ class DatabaseBuiltins : public ::testing::Test {
   }
   static Value s(std::u16string_view text) { return Value::ofString(text); }
   static Value i(int32_t v) { return Value::ofInt(v); }
-  static bool untouched(const Value& v) { return v.type() == vtInt && v.asInt() == kUntouched; }
+  static bool untouched(const Value& v) { return vantic::testing::untouchedResult(v); }
 
   // Creates and opens a database; returns its identifier.
   int32_t createAndOpen(std::u16string_view name, int32_t type = 1) {

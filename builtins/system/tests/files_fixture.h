@@ -13,6 +13,7 @@
 
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
+#include "builtins/test_support/call_row.h"
 #include "platform/device_files.h"
 #include "platform/tests/temp_device_root.h"
 #include "vm/machine.h"
@@ -31,24 +32,9 @@ class FilesTest : public ::testing::Test {
     machine.setService<DeviceFiles>(&root.files());
   }
 
-  // Calls the row named `name`. The shared result starts as the int
-  // kUntouched, so a row that sets no result is seen to leave it.
+  // Calls the row named `name`; the result starts as kUntouched.
   Value call(std::string_view name, const std::vector<Value>& args) {
-    const catalog::Row* row = catalog::findByName(name);
-    if (!row) {
-      ADD_FAILURE() << "no row named " << name;
-      return {};
-    }
-    BuiltinHandler handler = machine.builtins().row(row->index).handler;
-    if (!handler) {
-      ADD_FAILURE() << name << " is not bound";
-      return {};
-    }
-    int argc = 0;
-    for (const Value& arg : args) machine.arguments[argc++] = arg;
-    machine.result = Value::ofInt(kUntouched);
-    handler(machine, machine.result, argc, machine.arguments);
-    return machine.result;
+    return vantic::testing::callRow(machine, name, args);
   }
   int32_t callInt(std::string_view name, const std::vector<Value>& args) {
     Value v = call(name, args);
@@ -84,7 +70,7 @@ class FilesTest : public ::testing::Test {
     return std::string(b.begin(), b.end());
   }
 
-  static constexpr int32_t kUntouched = 0x5EED;
+  static constexpr int32_t kUntouched = vantic::testing::kUntouched;
   TempDeviceRoot root;
   Machine machine;
 };
