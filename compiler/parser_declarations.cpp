@@ -15,21 +15,7 @@ constexpr int64_t kMaxGlobalAddress = int64_t(1) << 28;
 
 }  // namespace
 
-bool Parser::startsType() {
-  switch (cur_.kind) {
-    case Tok::KwInt:
-    case Tok::KwChar:
-    case Tok::KwFloat:
-    case Tok::KwString:
-    case Tok::KwVoid:
-    case Tok::KwStruct:
-      return true;
-    case Tok::Identifier:
-      return isStructName(cur_.text);
-    default:
-      return false;
-  }
-}
+bool Parser::startsType() { return isTypeStart(cur_); }
 
 bool Parser::isStructName(std::u16string_view name) const {
   // Most names are not structures: the small set answers that quickly.
