@@ -523,29 +523,30 @@ fuse_LocalConstCompareJump: {
 }
 
 fuse_LocalLocalOp: {
+  // The result is built from plain numbers: nothing with a destructor may be
+  // alive where the fallback jumps away.
   uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
   if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
-  const Value& x = base[a];
-  const Value& y = base[b];
   uint8_t op = in[4].opcode;
-  Value r;
-  if (bothInt(x, y)) {
-    int32_t v;
-    if (!intBinary(op, x.asInt(), y.asInt(), v)) PLAIN();
-    r = Value::ofInt(v);
-  } else if (bothFloat(x, y) && (op <= Mult || op >= Eq)) {
-    double p = x.asFloat(), q = y.asFloat();
+  int32_t integer = 0;
+  double real = 0.0;
+  bool isReal = false;
+  if (bothInt(base[a], base[b])) {
+    if (!intBinary(op, base[a].asInt(), base[b].asInt(), integer)) PLAIN();
+  } else if (bothFloat(base[a], base[b]) && (op <= Mult || op >= Eq)) {
+    double p = base[a].asFloat(), q = base[b].asFloat();
+    isReal = op <= Mult;
     switch (op) {
-      case Add: r = Value::ofFloat(p + q); break;
-      case Sub: r = Value::ofFloat(p - q); break;
-      case Mult: r = Value::ofFloat(p * q); break;
-      default: r = Value::ofInt(compareTest(op, compareFloats(p, q)) ? 1 : 0); break;
+      case Add: real = p + q; break;
+      case Sub: real = p - q; break;
+      case Mult: real = p * q; break;
+      default: integer = compareTest(op, compareFloats(p, q)) ? 1 : 0; break;
     }
   } else {
     PLAIN();
   }
   ROOM();
-  new (sp++) Value(std::move(r));
+  new (sp++) Value(isReal ? Value::ofFloat(real) : Value::ofInt(integer));
   pc += 5;
   DISPATCH();
 }
