@@ -41,28 +41,24 @@ std::optional<int32_t> writeValue(Machine& m, RegistryKey root, const Value& pat
   return registry.setValue(key, name.textView(), type, data);
 }
 
-void regWriteString(Machine& m, Value& result, int, Value* args) {
+// The three write rows: root, key, name, then the value as `data` of `type`.
+void writeRow(Machine& m, Value& result, Value* args, uint32_t type, const std::vector<uint8_t>& data) {
   auto root = rootOf(args[0]);
   if (!root) return;
-  auto status = writeValue(m, *root, args[1], args[2], RegistryType::kText,
-                           registryTextData(args[3].textView()));
+  auto status = writeValue(m, *root, args[1], args[2], type, data);
   if (status) result.setInt(*status);
+}
+
+void regWriteString(Machine& m, Value& result, int, Value* args) {
+  writeRow(m, result, args, RegistryType::kText, registryTextData(args[3].textView()));
 }
 
 void regWriteInt(Machine& m, Value& result, int, Value* args) {
-  auto root = rootOf(args[0]);
-  if (!root) return;
-  auto status = writeValue(m, *root, args[1], args[2], RegistryType::kNumber,
-                           registryNumberData(uint32_t(args[3].asInt())));
-  if (status) result.setInt(*status);
+  writeRow(m, result, args, RegistryType::kNumber, registryNumberData(uint32_t(args[3].asInt())));
 }
 
 void regWriteBinary(Machine& m, Value& result, int, Value* args) {
-  auto root = rootOf(args[0]);
-  if (!root) return;
-  auto status = writeValue(m, *root, args[1], args[2], RegistryType::kBinary,
-                           registryHexBytes(args[3].textView()));
-  if (status) result.setInt(*status);
+  writeRow(m, result, args, RegistryType::kBinary, registryHexBytes(args[3].textView()));
 }
 
 void regReadString(Machine& m, Value& result, int, Value* args) {
