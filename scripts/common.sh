@@ -7,6 +7,7 @@ VANTIC_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev
   libicu-dev
+  ccache
 )
 
 vantic_install_packages() {
@@ -26,6 +27,15 @@ vantic_install_packages() {
 # vantic_build DIR [cmake options...]
 vantic_build() {
   local dir="$1"; shift
-  cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "$@" >/dev/null
+  local launcher=()
+  # ccache keeps rebuilds cheap; paths are taken relative to the checkout so
+  # two checkouts of the same tree share the cache.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$VANTIC_TOP" CCACHE_NOHASHDIR=1
+  fi
+  local started=$SECONDS
+  cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)"
+  echo "   built $dir in $((SECONDS - started)) s"
 }
