@@ -8,6 +8,7 @@
 #include "builtins/system/exit_handler.h"
 #include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
+#include "builtins/system/system_builtins.h"
 #include "builtins/ui/ui_builtins.h"
 #include "vm/memory_builtins.h"
 
@@ -25,6 +26,10 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, registryBuiltins());
   unknown += catalog::bindFamily(table, uiBuiltins());
   unknown += catalog::bindFamily(table, exitHandlerBuiltins());
+  unknown += catalog::bindFamily(table, shellBuiltins());
+  unknown += catalog::bindFamily(table, schedulingBuiltins());
+  unknown += catalog::bindFamily(table, soundBuiltins());
+  unknown += catalog::bindFamily(table, machineInfoBuiltins());
   return unknown;
 }
 

@@ -79,6 +79,7 @@ void Runtime::startApplet() {
   machine_.setService<UiHost>(runtimeHost_.get());
   machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
+  lendSystemHost();
   bindAllBuiltins(machine_.builtins());
 
   MainWindow* window = window_.get();
@@ -96,6 +97,18 @@ void Runtime::startApplet() {
     player_->start();
   }
   vm_->start();
+}
+
+// A runtime an applet starts shares this one's screen, and its headless
+// mode; the device root is added by the built-ins.
+void Runtime::lendSystemHost() {
+  systemHost_.programFolder = QCoreApplication::applicationDirPath().toStdString();
+  systemHost_.headless = options_.headless;
+  if (options_.screenWidth != 240 || options_.screenHeight != 320)
+    systemHost_.runtimeOptions = {"--screen", std::to_string(options_.screenWidth) + "x" +
+                                                  std::to_string(options_.screenHeight)};
+  if (options_.headless) systemHost_.runtimeOptions.push_back("--headless");
+  machine_.setService<SystemHost>(&systemHost_);
 }
 
 // The close protocol's question: is an applet running that should stop

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "builtins/system/system_host.h"
 #include "host/state_records.h"
 #include "host/startup_options.h"
 #include "host/ui_bridge.h"
@@ -56,6 +57,7 @@ class Runtime {
 
  private:
   void startApplet();
+  void lendSystemHost();
   bool requestStop();
   void programEnded(bool success);
   void onShutDown();
@@ -66,6 +68,7 @@ class Runtime {
   std::string nativeAppletPath_;
   std::unique_ptr<DialogPresenter> dialogs_;
   Registry registry_;
+  SystemHost systemHost_;
   Machine machine_;
   RuntimeApp app_;
   HostState host_;

@@ -30,4 +30,9 @@ std::u16string nameCompareKey(std::u16string_view name) {
   return out;
 }
 
+bool endsWithIgnoringCase(std::u16string_view name, std::u16string_view ending) {
+  if (name.size() < ending.size()) return false;
+  return nameCompareKey(name.substr(name.size() - ending.size())) == nameCompareKey(ending);
+}
+
 }  // namespace vantic

@@ -11,4 +11,8 @@ namespace vantic {
 // tables (C.UTF-8) whatever the process locale is; surrogates are kept.
 std::u16string nameCompareKey(std::u16string_view name);
 
+// True when `name` ends with `ending`, compared without regard to case
+// (a file name's extension: ".app", ".lnk").
+bool endsWithIgnoringCase(std::u16string_view name, std::u16string_view ending);
+
 }  // namespace vantic

@@ -6,6 +6,7 @@ VANTIC_PACKAGES=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev
+  libasound2-dev
   libicu-dev
   ccache
 )

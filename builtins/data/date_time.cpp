@@ -16,23 +16,9 @@
 namespace vantic {
 namespace {
 
-// The device clock of this Machine, opened on first use from the device
-// root the host lent (the default root when it lent none).
 struct TimeState {
   std::unique_ptr<DeviceClock> clock;
 };
-
-DeviceClock& deviceClock(Machine& machine) {
-  auto& state = machine.state<TimeState>();
-  if (!state.clock) {
-    if (const DeviceFiles* files = machine.service<DeviceFiles>()) {
-      state.clock = std::make_unique<DeviceClock>(*files);
-    } else {
-      state.clock = std::make_unique<DeviceClock>(DeviceFiles());
-    }
-  }
-  return *state.clock;
-}
 
 uint32_t addressOf(const Value& v) { return uint32_t(v.asInt()); }
 
@@ -58,11 +44,11 @@ void timeTicks(Machine&, Value& result, int, Value*) { result.setInt(int32_t(tic
 
 template <TimeField Field>
 void timeField(Machine& machine, Value& result, int, Value*) {
-  result.setInt(localNow(deviceClock(machine))[Field]);
+  result.setInt(localNow(machineClock(machine))[Field]);
 }
 
 void timeGet(Machine& machine, Value&, int, Value* args) {
-  writeFields(machine, addressOf(args[0]), localNow(deviceClock(machine)));
+  writeFields(machine, addressOf(args[0]), localNow(machineClock(machine)));
 }
 
 // Moves the device clock to the local time the fields name. 0 when the array
@@ -73,7 +59,7 @@ void timeSet(Machine& machine, Value& result, int, Value* args) {
   TimeFields fields;
   int64_t utc = 0;
   if (!readFields(machine, addressOf(args[0]), fields) || !utcFromLocalFields(fields, utc)) return result.setInt(0);
-  bool stored = deviceClock(machine).set(DeviceClock::TimePoint(std::chrono::milliseconds(utc)));
+  bool stored = machineClock(machine).set(DeviceClock::TimePoint(std::chrono::milliseconds(utc)));
   result.setInt(stored ? 1 : 0);
 }
 
@@ -132,5 +118,17 @@ constexpr BuiltinBinding kBindings[] = {
 }  // namespace
 
 std::span<const BuiltinBinding> timeBuiltins() { return kBindings; }
+
+DeviceClock& machineClock(Machine& machine) {
+  auto& state = machine.state<TimeState>();
+  if (!state.clock) {
+    if (const DeviceFiles* files = machine.service<DeviceFiles>()) {
+      state.clock = std::make_unique<DeviceClock>(*files);
+    } else {
+      state.clock = std::make_unique<DeviceClock>(DeviceFiles());
+    }
+  }
+  return *state.clock;
+}
 
 }  // namespace vantic

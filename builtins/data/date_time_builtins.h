@@ -9,6 +9,13 @@
 
 namespace vantic {
 
+class DeviceClock;
+class Machine;
+
 std::span<const BuiltinBinding> timeBuiltins();
+
+// The device clock of this Machine, opened on first use from the device
+// root the host lent (the default root when it lent none).
+DeviceClock& machineClock(Machine& machine);
 
 }  // namespace vantic

@@ -27,12 +27,7 @@ struct FindState {
 // costs memory only for the bytes that really come.
 constexpr int32_t kReadPiece = 64 * 1024;
 
-const DeviceFiles& deviceFiles(Machine& m) {
-  if (const DeviceFiles* lent = m.service<DeviceFiles>()) return *lent;
-  return m.state<DeviceFiles>();
-}
-
-std::string nativePath(Machine& m, const Value& path) { return deviceFiles(m).nativePath(path.textView()); }
+std::string nativePath(Machine& m, const Value& path) { return machineFiles(m).nativePath(path.textView()); }
 
 FileHandleTable& handles(Machine& m) { return m.state<FileHandleTable>(); }
 TextModeTable& textModes(Machine& m) { return m.state<TextModeTable>(); }
@@ -189,7 +184,7 @@ void fileReadInt(Machine& m, Value& result, int, Value* args) { result.setInt(st
 void fileFind(Machine& m, Value& result, int, Value* args) {
   FindState& find = m.state<FindState>();
   if (args[0].asInt() == 1) {
-    find.names = findMatchingNames(deviceFiles(m), args[1].textView());
+    find.names = findMatchingNames(machineFiles(m), args[1].textView());
     find.next = 0;
     find.open = !find.names.empty();
   }
@@ -275,5 +270,10 @@ constexpr BuiltinBinding kBindings[] = {
 }  // namespace
 
 std::span<const BuiltinBinding> fileBuiltins() { return kBindings; }
+
+const DeviceFiles& machineFiles(Machine& m) {
+  if (const DeviceFiles* lent = m.service<DeviceFiles>()) return *lent;
+  return m.state<DeviceFiles>();
+}
 
 }  // namespace vantic

@@ -8,6 +8,13 @@
 
 namespace vantic {
 
+class DeviceFiles;
+class Machine;
+
 std::span<const BuiltinBinding> fileBuiltins();
+
+// The device root of this Machine's built-ins: the one the host lends, else
+// the default device root.
+const DeviceFiles& machineFiles(Machine& machine);
 
 }  // namespace vantic
