@@ -1,15 +1,14 @@
 #include "host/instance_channel.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include "platform/user_socket_folder.h"
 #include "vm/ref_string.h"
 
 namespace vantic {
@@ -51,19 +50,7 @@ InstanceChannel::~InstanceChannel() {
   server_.close();
 }
 
-QString InstanceChannel::socketFolder() {
-  QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  QString folder = !xdg.isEmpty() && QFileInfo(xdg).isDir()
-                       ? xdg + QStringLiteral("/vantic")
-                       : QDir::tempPath() + QStringLiteral("/vantic-") + QString::number(getuid());
-  QDir().mkpath(folder);
-  QByteArray native = QFile::encodeName(folder);
-  struct stat info {};
-  // Only a folder of this user's own, closed to everyone else, is used.
-  if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
-  if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return {};
-  return folder;
-}
+QString InstanceChannel::socketFolder() { return QString::fromStdString(userSocketFolder()); }
 
 bool InstanceChannel::listen(const QString& path) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,0 +1,14 @@
+// Where the programs of one user meet: a folder only that user can enter,
+// holding the local sockets of the running runtimes and of the help viewer.
+#pragma once
+
+#include <string>
+
+namespace vantic {
+
+// $XDG_RUNTIME_DIR/vantic, else vantic-UID in the temporary folder; created
+// with mode 0700. Empty when the folder is not this user's own or cannot be
+// closed to everyone else.
+std::string userSocketFolder();
+
+}  // namespace vantic
