@@ -1,5 +1,6 @@
 // The window classes that HM_CREATECONTROL can create. Each class is a
-// factory registered under its upper-case name; the six standard classes
+// factory registered under its upper-case name that makes a control (its
+// widget and the adapter answering its messages); the six standard classes
 // also forward their key and pen input to the main window's procedure.
 #pragma once
 
@@ -10,17 +11,18 @@
 #include <QWidget>
 
 #include "builtins/ui/ui_host.h"
+#include "host/controls/control.h"
 
 namespace vantic {
 
 class ControlClasses {
  public:
-  using Creator = std::function<QWidget*(QWidget* parent, const ControlCreateRecord& record)>;
+  using Creator = std::function<Control*(QWidget* parent, const ControlCreateRecord& record)>;
 
   void add(const QString& upperName, Creator creator) { creators_[upperName] = std::move(creator); }
   // A new control of the class, or null when the class is unknown or the
   // factory refused.
-  QWidget* create(const QString& upperName, QWidget* parent, const ControlCreateRecord& record) const {
+  Control* create(const QString& upperName, QWidget* parent, const ControlCreateRecord& record) const {
     auto it = creators_.find(upperName);
     return it == creators_.end() ? nullptr : it->second(parent, record);
   }

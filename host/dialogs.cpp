@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -152,6 +153,16 @@ std::u16string WindowDialogs::chooseFile(FileDialogKind kind, const std::vector<
   return path;
 }
 
+int32_t WindowDialogs::popupMenu(const std::vector<PopupItem>& items, const QPoint& at, QWidget* owner) {
+  QMenu menu(owner);
+  for (const PopupItem& item : items) {
+    if (item.separator) menu.addSeparator();
+    else menu.addAction(QString::fromStdU16String(item.label))->setData(item.command);
+  }
+  QAction* chosen = menu.exec(at);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
 // --- headless --------------------------------------------------------------
 
 std::vector<std::u16string> parseAnswerList(const char* text) {
@@ -217,6 +228,30 @@ std::u16string AnsweredDialogs::chooseFile(FileDialogKind kind, const std::vecto
   std::u16string answer;
   if (!nextAnswer(answer) || answerNamed(answer) == DialogAnswer::Cancel) return {};
   return answer;
+}
+
+int32_t AnsweredDialogs::popupMenu(const std::vector<PopupItem>& items, const QPoint&, QWidget*) {
+  std::u16string labels;
+  for (const PopupItem& item : items) {
+    if (!labels.empty()) labels += u"|";
+    labels += item.separator ? u"---" : item.label;
+  }
+  describe(u"Menu", labels);
+  std::u16string answer;
+  if (!nextAnswer(answer)) return 0;
+  QString wanted = QString::fromStdU16String(answer).trimmed();
+  bool isNumber = false;
+  int32_t number = wanted.toInt(&isNumber, 0);
+  for (const PopupItem& item : items) {
+    if (item.separator) continue;
+    if (isNumber ? item.command == number
+                 : QString::fromStdU16String(item.label).remove(u'&').compare(wanted, Qt::CaseInsensitive) == 0)
+      return item.command;
+  }
+  std::fprintf(log_, "vnrun: the answer \"%s\" names no item of this menu; it was dismissed\n",
+               utf8FromUtf16(answer).c_str());
+  std::fflush(log_);
+  return 0;
 }
 
 }  // namespace vantic

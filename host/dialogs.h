@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "builtins/ui/ui_host.h"
+#include "host/popup_items.h"
 
 namespace vantic {
 
@@ -31,6 +32,9 @@ class DialogPresenter {
   virtual std::u16string prompt(std::u16string_view caption, const QRect& place, QWidget* owner) = 0;
   // A file path, or empty when cancelled.
   virtual std::u16string chooseFile(FileDialogKind kind, const std::vector<FileFilter>& filters, QWidget* owner) = 0;
+  // A pop-up menu of these items at `at` (global coordinates): the chosen
+  // item's command, 0 when it was dismissed.
+  virtual int32_t popupMenu(const std::vector<PopupItem>& items, const QPoint& at, QWidget* owner) = 0;
 };
 
 class WindowDialogs : public DialogPresenter {
@@ -40,13 +44,15 @@ class WindowDialogs : public DialogPresenter {
   void notice(std::u16string_view text, std::u16string_view caption, QWidget* owner) override;
   std::u16string prompt(std::u16string_view caption, const QRect& place, QWidget* owner) override;
   std::u16string chooseFile(FileDialogKind kind, const std::vector<FileFilter>& filters, QWidget* owner) override;
+  int32_t popupMenu(const std::vector<PopupItem>& items, const QPoint& at, QWidget* owner) override;
 
  private:
   const DeviceFiles& files_;
 };
 
 // Headless: every dialog takes the next answer of the list ("ok", "cancel",
-// "yes", "no", or a text for the prompt and file dialogs) and writes its
+// "yes", "no", a text for the prompt and file dialogs, a command or label for
+// a pop-up menu) and writes its
 // caption and text to `log`; when the list has run out a message box takes
 // its default button, a file dialog is cancelled and the prompt gives "".
 // Notices only write their text.
@@ -57,6 +63,9 @@ class AnsweredDialogs : public DialogPresenter {
   void notice(std::u16string_view text, std::u16string_view caption, QWidget* owner) override;
   std::u16string prompt(std::u16string_view caption, const QRect& place, QWidget* owner) override;
   std::u16string chooseFile(FileDialogKind kind, const std::vector<FileFilter>& filters, QWidget* owner) override;
+  // Takes the next answer as a command number or an item's label (without
+  // regard to case); anything else, or no answer left, dismisses the menu.
+  int32_t popupMenu(const std::vector<PopupItem>& items, const QPoint& at, QWidget* owner) override;
 
  private:
   bool nextAnswer(std::u16string& answer);

@@ -144,15 +144,16 @@ void ScriptPlayer::tick() {
       if (input_.waits().inputRequests() == 0 && !waited_) return;
       closeWindow();
     } else if (inputAsked()) {
-      requestsSeen_ = input_.waits().inputRequests();
-      delivered_ = now;
       // Played from the event loop, so that a modal dialog it opens (About)
-      // does not hold up the rest of the script.
+      // does not hold up the rest of the script. Requests for input count
+      // from the moment it is played.
       playing_ = true;
       QMetaObject::invokeMethod(
           this,
           [this, step] {
             playing_ = false;
+            requestsSeen_ = input_.waits().inputRequests();
+            delivered_ = std::chrono::steady_clock::now();
             play(step);
           },
           Qt::QueuedConnection);
@@ -162,7 +163,10 @@ void ScriptPlayer::tick() {
     ++next_;
     return;
   }
-  if (closeWhenDone_ && !closed_ && inputAsked() && window_.timerCount() == 0) closeWindow();
+  // The close waits until the applet has taken everything the last step
+  // gave, so that it ends after handling all of it.
+  if (closeWhenDone_ && !closed_ && input_.queue().count() == 0 && inputAsked() && window_.timerCount() == 0)
+    closeWindow();
 }
 
 void ScriptPlayer::play(const ScriptStep& step) {

@@ -10,10 +10,13 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "builtins/ui/control_messages.h"
 #include "builtins/ui/window_messages.h"
 #include "host/dialogs.h"
 #include "host/input_forwarder.h"
 #include "host/key_codes.h"
+#include "host/controls/edit_control.h"
+#include "host/controls/standard_classes.h"
 #include "host/popup_items.h"
 #include "vm/machine.h"
 
@@ -22,7 +25,8 @@ namespace {
 
 QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
-constexpr uint32_t WS_VISIBLE = 0x10000000;
+// The console: a hidden multi-line read-only edit with both scroll bars.
+constexpr uint32_t kConsoleStyle = 0x40B009C4;
 
 // The console shows line breaks as the edit control does: "\r\n" (and a lone
 // "\r") do not show as characters of their own.
@@ -62,6 +66,7 @@ MainWindow::MainWindow(const Parts& parts)
   setObjectName(QStringLiteral("VANTIC_MAIN"));
   setWindowTitle(qs(app_.windowTitle));
   handle_ = windows_.add(this, kMainWindowId, WindowTable::Place::Main);
+  registerStandardControls(controlClasses_);
 
   const int32_t w = options_.screenWidth, h = options_.screenHeight;
   host_.drawing.picture = QImage(w, h, QImage::Format_RGB32);
@@ -105,10 +110,8 @@ void MainWindow::createMenuBar(bool visible) {
 
 void MainWindow::createConsole() {
   const ScreenRect& r = app_.consoleRect;
-  console_ = new QPlainTextEdit(screen_);
+  console_ = EditControl::create(screen_, kConsoleStyle, QString())->multi();
   console_->setObjectName(QStringLiteral("console"));
-  console_->setReadOnly(true);
-  console_->setLineWrapMode(QPlainTextEdit::NoWrap);
   console_->setMaximumBlockCount(10000);
   console_->setGeometry(r.x, r.y, r.width, r.height);
   console_->hide();
@@ -248,18 +251,81 @@ int32_t MainWindow::createControl(uint32_t id, ControlCreateRecord* record) {
 
   uint32_t parentHandle = windows_.findById(record->parentId);
   QWidget* parent = parentHandle == handle_ ? screen_ : windows_.widget(parentHandle);
-  QWidget* control = parent ? controlClasses_.create(upper, parent, *record) : nullptr;
+  Control* control = parent ? controlClasses_.create(upper, parent, *record) : nullptr;
   if (!control) {
     dialogs_.notice(u"Failed to Create Control", u"Error", this);
     pictureRestored();
     return -1;
   }
-  control->setGeometry(record->x, record->y, record->width, record->height);
+  QWidget* widget = control->widget();
+  widget->setGeometry(record->x, record->y, std::max(record->width, 0), std::max(record->height, 0));
+  widget->setEnabled((record->style & WS_DISABLED) == 0);
   auto place = parent == screen_ ? WindowTable::Place::Child : WindowTable::Place::Nested;
-  uint32_t handle = windows_.add(control, int32_t(id), place);
-  if (ControlClasses::forwardsInput(upper)) (new InputForwarder(*this, control, handle, false))->watchAll();
-  control->setVisible((record->style & WS_VISIBLE) != 0);
+  uint32_t handle = windows_.add(widget, int32_t(id), place);
+  // Notifications go to the parent as WM_COMMAND; a parent control takes
+  // them without an event.
+  control->setNotify([this, parentHandle, id, handle](uint16_t code) {
+    sendMessage(parentHandle, {WM_COMMAND, uint32_t(makeLong(int32_t(id), code)), int32_t(handle)});
+  });
+  if (ControlClasses::forwardsInput(upper)) (new InputForwarder(*this, widget, handle, false))->watchAll();
+  widget->setVisible((record->style & WS_VISIBLE) != 0);
   return int32_t(id);
+}
+
+int32_t MainWindow::sendMessage(uint32_t window, const WindowMessage& m) {
+  if (window == handle_) {
+    if (m.number == HM_OUTOFMEMORY || (m.number >= HM_CREATECONTROL && m.number <= HM_STARTSHELL)) return 0;
+    if (m.number == WM_SETTEXT || m.number == WM_GETTEXT || m.number == WM_GETTEXTLENGTH) return mainWindowText(m);
+    return windowProc(window, m.number, m.wParam, m.lParam);
+  }
+  Control* control = Control::of(windows_.widget(window));
+  return control ? control->send(m) : 0;
+}
+
+int32_t MainWindow::mainWindowText(const WindowMessage& m) {
+  QString title = QString::fromStdU16String(app_.windowTitle);
+  switch (m.number) {
+    case WM_SETTEXT: setTitle(Control::textOf(m.lText).toStdU16String()); return 1;
+    case WM_GETTEXT: return Control::readOut(title, m, m.wParam);
+    default: return int32_t(title.size());
+  }
+}
+
+int32_t MainWindow::showWindow(uint32_t window, int32_t command) {
+  QWidget* widget = windows_.widget(window);
+  if (!widget) return 0;
+  bool wasVisible = !widget->isHidden();
+  switch (command) {
+    case SW_HIDE: widget->hide(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      if (widget == this) showMinimized();
+      else widget->show();
+      break;
+    default:
+      if (widget == this && isMinimized()) showNormal();
+      widget->show();
+      break;
+  }
+  return wasVisible ? 1 : 0;
+}
+
+int32_t MainWindow::moveWindow(uint32_t window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  QWidget* widget = windows_.widget(window);
+  if (!widget) return 0;
+  if (widget == this) {
+    move(x, y);  // the main window keeps the size of the device screen
+    return 1;
+  }
+  widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  return 1;
+}
+
+int32_t MainWindow::insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, std::u16string_view text) {
+  if (!options_.menuBarEnabled || !menuBar_) return 0;
+  return menuBar_->insertItem(position, flags, int32_t(command), QString::fromStdU16String(std::u16string(text))) ? 1
+                                                                                                                  : 0;
 }
 
 int32_t MainWindow::destroyWindow(uint32_t handle) {
@@ -274,18 +340,11 @@ int32_t MainWindow::destroyWindow(uint32_t handle) {
 }
 
 int32_t MainWindow::popupMenu(const std::u16string* text, int32_t x, int32_t y) {
-  QMenu menu(this);
-  for (const PopupItem& item : parsePopupItems(text ? std::u16string_view(*text) : std::u16string_view())) {
-    if (item.separator) {
-      menu.addSeparator();
-    } else {
-      menu.addAction(qs(item.label))->setData(item.command);
-    }
-  }
-  if (menu.isEmpty()) return 0;
-  QAction* chosen = menu.exec(devicePointToGlobal(x, y));
+  std::vector<PopupItem> items = parsePopupItems(text ? std::u16string_view(*text) : std::u16string_view());
+  if (items.empty()) return 0;
+  int32_t chosen = dialogs_.popupMenu(items, devicePointToGlobal(x, y), this);
   pictureRestored();
-  return chosen ? chosen->data().toInt() : 0;
+  return chosen;
 }
 
 void MainWindow::setWaitCursor(bool on) {
@@ -416,6 +475,16 @@ void MainWindow::sendPen(QEvent::Type type, int32_t x, int32_t y) {
   QWidget* target = screen_->childAt(at);
   if (!target) target = screen_;
   QPoint local = target->mapFrom(screen_, at);
+  if (type == QEvent::MouseButtonPress) {
+    // A press gives the focus to the first widget under the pen that takes
+    // it by click, as the platform's input handling would.
+    for (QWidget* w = target; w && w != screen_; w = w->parentWidget()) {
+      if (w->focusPolicy() & Qt::ClickFocus) {
+        w->setFocus(Qt::MouseFocusReason);
+        break;
+      }
+    }
+  }
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, Qt::NoModifier);
@@ -424,6 +493,8 @@ void MainWindow::sendPen(QEvent::Type type, int32_t x, int32_t y) {
 }
 
 QWidget* MainWindow::keyTarget() const {
+  // An open drop-down list (a combo box's) takes the keys first.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
   QWidget* focus = QApplication::focusWidget();
   return focus && (focus == this || isAncestorOf(focus)) ? focus : screen_;
 }
@@ -451,7 +522,7 @@ void MainWindow::postKey(uint8_t virtualKey, uint8_t scanCode, bool down) {
 void MainWindow::chooseMenuCommand(int32_t command) {
   if (menuBar_) {
     if (QAction* action = menuBar_->actionFor(command)) {
-      action->trigger();
+      if (action->isEnabled()) action->trigger();  // a grayed item cannot be chosen
       return;
     }
   }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "builtins/ui/control_host.h"
 #include "builtins/ui/ui_host.h"
 #include "host/control_classes.h"
 #include "host/menu_bar.h"
@@ -71,6 +72,16 @@ class MainWindow : public QWidget {
   // forwarded by a control (then `window` names the control).
   int32_t windowProc(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam);
   int32_t privateMessage(const PrivateMessage& message);
+  // A window message to one of the runtime's windows: the main window
+  // answers its text and takes the rest into its procedure (private
+  // messages excepted); a control's adapter answers for the control.
+  int32_t sendMessage(uint32_t window, const WindowMessage& message);
+  // win_show and win_move: non-zero if it was visible before, non-zero on
+  // success.
+  int32_t showWindow(uint32_t window, int32_t command);
+  int32_t moveWindow(uint32_t window, int32_t x, int32_t y, int32_t width, int32_t height);
+  // An item of the applet menu; 0 without a menu bar or when refused.
+  int32_t insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, std::u16string_view text);
 
   // Start-up: picture cleared, backing surface created (applet mode).
   void createBackingSurface();
@@ -125,6 +136,7 @@ class MainWindow : public QWidget {
   int32_t createControl(uint32_t id, ControlCreateRecord* record);
   int32_t destroyWindow(uint32_t handle);
   int32_t popupMenu(const std::u16string* text, int32_t x, int32_t y);
+  int32_t mainWindowText(const WindowMessage& message);
   void setWaitCursor(bool on);
   QWidget* keyTarget() const;
 

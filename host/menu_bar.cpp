@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include "builtins/ui/control_messages.h"
 #include "builtins/ui/window_messages.h"
 #include "host/state_records.h"
 
@@ -68,6 +69,27 @@ bool MenuBarStrip::removeItem(int32_t item, bool byPosition) {
   if (!target) return false;
   menu_->removeAction(target);
   delete target;
+  return true;
+}
+
+bool MenuBarStrip::insertItem(uint32_t position, uint32_t flags, int32_t command, const QString& text) {
+  if (flags & MF_POPUP) return false;
+  QList<QAction*> actions = menu_->actions();
+  QAction* before = nullptr;
+  if (flags & MF_BYPOSITION) {
+    if (position < uint32_t(actions.size())) before = actions[qsizetype(position)];
+  } else if (!(before = actionFor(int32_t(position)))) {
+    return false;
+  }
+  auto* action = new QAction(text, menu_);
+  action->setSeparator(flags & MF_SEPARATOR);
+  action->setData(command);
+  action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
+  if (flags & MF_CHECKED) {
+    action->setCheckable(true);
+    action->setChecked(true);
+  }
+  menu_->insertAction(before, action);
   return true;
 }
 

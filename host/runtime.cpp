@@ -9,6 +9,7 @@
 #include "builtins/all_builtins.h"
 #include "builtins/ui/window_messages.h"
 #include "host/applet_shell.h"
+#include "host/control_service.h"
 #include "host/dialogs.h"
 #include "host/input_script.h"
 #include "host/instance_channel.h"
@@ -77,6 +78,8 @@ void Runtime::startApplet() {
                                                                    channel_.get()});
   machine_.setHost(runtimeHost_.get());
   machine_.setService<UiHost>(runtimeHost_.get());
+  controls_ = std::make_unique<ControlService>(bridge_, *window_, windows_, *dialogs_);
+  machine_.setService<ControlHost>(controls_.get());
   machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
   lendSystemHost();

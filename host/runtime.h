@@ -19,6 +19,7 @@
 namespace vantic {
 
 class AppletShell;
+class ControlService;
 class DialogPresenter;
 class InstanceChannel;
 class MainWindow;
@@ -78,6 +79,7 @@ class Runtime {
   std::unique_ptr<InstanceChannel> channel_;
   std::unique_ptr<AppletShell> shell_;
   std::unique_ptr<RuntimeHost> runtimeHost_;
+  std::unique_ptr<ControlService> controls_;
   std::unique_ptr<VmThread> vm_;
   std::unique_ptr<ScriptPlayer> player_;
   int status_ = 0;

@@ -26,9 +26,6 @@ class WindowFixture : public ::testing::Test {
     app.consoleRect = consoleRectangle(options.screenWidth, options.screenHeight);
     window = std::make_unique<MainWindow>(MainWindow::Parts{options, app, host, windows, dialogs, machine});
     window->createBackingSurface();
-    window->controlClasses().add(QStringLiteral("BUTTON"), [](QWidget* parent, const ControlCreateRecord& r) {
-      return new QPushButton(QString::fromUtf16(r.text), parent);
-    });
     QObject::connect(window.get(), &MainWindow::shutDown, [this] { shutDowns++; });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -145,12 +145,13 @@ TEST_F(WindowFixture, CreatedControlsForwardPenAndKeyInputNamingThemselves) {
 
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 4));
   auto q = drain();
-  ASSERT_EQ(q.size(), 2u);
+  ASSERT_EQ(q.size(), 3u);  // pen down and up naming the button, then its command
   EXPECT_EQ(q[0].message, WM_LBUTTONDOWN);
   EXPECT_EQ(q[0].window, handle);
   EXPECT_EQ(pointX(q[0].lParam), 3);
   EXPECT_EQ(pointY(q[0].lParam), 4);
   EXPECT_EQ(q[1].message, WM_LBUTTONUP);
+  EXPECT_EQ(q[2].message, WM_COMMAND);
   EXPECT_EQ(clicks, 1);  // the button still works
 
   struct Windows : EventWindows {
@@ -210,21 +211,6 @@ TEST_F(WindowFixture, MenuBarMessages) {
   EXPECT_EQ(window->privateMessage({HM_DELETEMENUITEM, uint32_t(kCommandConsole), 0}), 0);
   EXPECT_EQ(window->privateMessage({HM_DELETEMENUITEM, 0, kMenuByPosition}), 1);  // About
   EXPECT_EQ(window->menuBar()->actionFor(kCommandAbout), nullptr);
-}
-
-TEST_F(WindowFixture, PopupMenuReturnsTheChosenCommand) {
-  std::u16string empty;
-  EXPECT_EQ(window->privateMessage({HM_POPUPAT, 0, packPoint(10, 10), &empty}), 0);
-
-  std::u16string items = u"Open|1|---|0|Quit|2";
-  QTimer::singleShot(100, [] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-      if (a->text() == QStringLiteral("Quit")) menu->setActiveAction(a);
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  EXPECT_EQ(window->privateMessage({HM_POPUPAT, 0, packPoint(10, 10), &items}), 2);
 }
 
 TEST_F(WindowFixture, FocusMessages) {

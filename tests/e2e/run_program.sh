@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# run_program.sh VNCC VNRUN BOUND_CHECK SOURCE EXPECTED
-# Compiles SOURCE, runs it headless in a fresh device root and compares its
-# standard output with EXPECTED. Exit 77 (skipped) when the applet calls a
+# run_program.sh VNCC VNRUN BOUND_CHECK SOURCE EXPECTED [INPUT]
+# Compiles SOURCE, runs it headless in a fresh device root (with the input
+# script INPUT when given) and compares its standard output with EXPECTED. Exit 77 (skipped) when the applet calls a
 # built-in that this build does not have.
 set -u
-vncc="$1" vnrun="$2" bound="$3" source="$4" expected="$5"
+vncc="$1" vnrun="$2" bound="$3" source="$4" expected="$5" input="${6:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -14,7 +14,9 @@ if ! "$vncc" -o "$work/program.app" "$source"; then
 fi
 "$bound" "$work/program.app" || exit $?
 mkdir -p "$work/root"
-"$vnrun" --headless --root "$work/root" "$work/program.app" > "$work/stdout" 2> "$work/stderr" < /dev/null
+input_args=()
+[ -n "$input" ] && input_args=(--input "$input")
+"$vnrun" --headless --root "$work/root" "${input_args[@]}" "$work/program.app" > "$work/stdout" 2> "$work/stderr" < /dev/null
 status=$?
 if [ $status -ne 0 ]; then
   echo "vnrun exited with $status" >&2
