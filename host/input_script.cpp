@@ -117,6 +117,29 @@ bool ScriptPlayer::inputAsked() const {
          std::chrono::steady_clock::now() - delivered_ > std::chrono::milliseconds(200);
 }
 
+// The applet has taken everything it was given (or waits for a pen or
+// character, taking nothing from the queue) and then asked for input again,
+// or has been waiting for a moment since. Only then is the next step played
+// (a step's events, such as a tap's pen down and up, are not split by the
+// next one) and, after the last, the window closed (the close does not cut
+// off the handling of the last input).
+bool ScriptPlayer::doneWithInput(std::chrono::steady_clock::time_point now) {
+  InputWaits& waits = input_.waits();
+  bool dedicatedWait = waits.waitingForPen() || waits.waitingForChar();
+  if (input_.queue().count() != 0 && !dedicatedWait) {
+    drainedSince_.reset();
+    return false;
+  }
+  if (!drainedSince_) {
+    drainedSince_ = now;
+    requestsWhenDrained_ = waits.inputRequests();
+    return false;
+  }
+  bool waiting = dedicatedWait || waits.waitingForMessage();
+  return waits.inputRequests() != requestsWhenDrained_ ||
+         (waiting && now - *drainedSince_ > std::chrono::milliseconds(200));
+}
+
 void ScriptPlayer::closeWindow() {
   if (!closed_) deadline_ = std::chrono::steady_clock::now() + giveUpAfter_;
   closed_ = true;
@@ -143,7 +166,7 @@ void ScriptPlayer::tick() {
     } else if (step.kind == Kind::Close) {
       if (input_.waits().inputRequests() == 0 && !waited_) return;
       closeWindow();
-    } else if (inputAsked()) {
+    } else if (inputAsked() && doneWithInput(now)) {
       // Played from the event loop, so that a modal dialog it opens (About)
       // does not hold up the rest of the script. Requests for input count
       // from the moment it is played.
@@ -154,6 +177,7 @@ void ScriptPlayer::tick() {
             playing_ = false;
             requestsSeen_ = input_.waits().inputRequests();
             delivered_ = std::chrono::steady_clock::now();
+            drainedSince_.reset();
             play(step);
           },
           Qt::QueuedConnection);
@@ -163,10 +187,7 @@ void ScriptPlayer::tick() {
     ++next_;
     return;
   }
-  // The close waits until the applet has taken everything the last step
-  // gave, so that it ends after handling all of it.
-  if (closeWhenDone_ && !closed_ && input_.queue().count() == 0 && inputAsked() && window_.timerCount() == 0)
-    closeWindow();
+  if (closeWhenDone_ && !closed_ && doneWithInput(now) && window_.timerCount() == 0) closeWindow();
 }
 
 void ScriptPlayer::play(const ScriptStep& step) {

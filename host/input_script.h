@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,10 @@ bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty);
 
 // Plays the steps, each once the applet asks for input: it began a wait or
 // found the queue empty since the last step, or it still waits with nothing
-// queued a moment after the last step (which then gave it nothing). With `closeWhenDone` (headless runs), when they have run
-// out and the applet asks for input with no timer running, it closes the
-// window as a user would; whenever a close does not end the program within
+// queued a moment after the last step (which then gave it nothing); and it
+// has taken what was queued and asked again since. With `closeWhenDone`
+// (headless runs), when they have run out and the applet asks for input in
+// the same way with no timer running, it closes the window as a user would; whenever a close does not end the program within
 // `giveUpAfter`, `giveUp` is called.
 class ScriptPlayer : public QObject {
  public:
@@ -51,6 +53,7 @@ class ScriptPlayer : public QObject {
  private:
   void tick();
   bool inputAsked() const;
+  bool doneWithInput(std::chrono::steady_clock::time_point now);
   void play(const ScriptStep& step);
   void closeWindow();
 
@@ -62,6 +65,8 @@ class ScriptPlayer : public QObject {
   std::chrono::steady_clock::time_point pausedUntil_{};
   std::chrono::steady_clock::time_point deadline_{};
   std::chrono::steady_clock::time_point delivered_{};
+  std::optional<std::chrono::steady_clock::time_point> drainedSince_;
+  uint64_t requestsWhenDrained_ = 0;
   bool closed_ = false;
   bool waited_ = false;
   bool playing_ = false;

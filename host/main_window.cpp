@@ -260,6 +260,10 @@ int32_t MainWindow::createControl(uint32_t id, ControlCreateRecord* record) {
   QWidget* widget = control->widget();
   widget->setGeometry(record->x, record->y, std::max(record->width, 0), std::max(record->height, 0));
   widget->setEnabled((record->style & WS_DISABLED) == 0);
+  // Only WS_TABSTOP controls are reached with the Tab key; the others take
+  // the focus when tapped or given it.
+  if (!(record->style & WS_TABSTOP) && (widget->focusPolicy() & Qt::TabFocus))
+    widget->setFocusPolicy(Qt::ClickFocus);
   auto place = parent == screen_ ? WindowTable::Place::Child : WindowTable::Place::Nested;
   uint32_t handle = windows_.add(widget, int32_t(id), place);
   // Notifications go to the parent as WM_COMMAND; a parent control takes
