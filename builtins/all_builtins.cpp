@@ -1,5 +1,6 @@
 #include "builtins/all_builtins.h"
 
+#include "builtins/automation/automation_builtins.h"
 #include "builtins/catalog/catalog.h"
 #include "builtins/data/database_builtins.h"
 #include "builtins/data/date_time_builtins.h"
@@ -30,6 +31,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, schedulingBuiltins());
   unknown += catalog::bindFamily(table, soundBuiltins());
   unknown += catalog::bindFamily(table, machineInfoBuiltins());
+  unknown += catalog::bindFamily(table, automationBuiltins());
   return unknown;
 }
 

@@ -91,14 +91,18 @@ int main(int argc, char** argv) {
     if (!readInputScript(options.inputScript, steps, error)) return fail(error);
   }
 
+  DeviceFiles files(options.deviceRoot);
+  if (!files.ready()) return fail("cannot create the device root " + files.root());
+  // Code loaded into this process (automation servers registering
+  // themselves) and programs it starts use the same device root. Set
+  // before any other thread runs.
+  ::setenv("VANTIC_ROOT", files.root().c_str(), 1);
+
   previousHandler = qInstallMessageHandler(messageHandler);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
   application.setApplicationName(QStringLiteral("vnrun"));
-
-  DeviceFiles files(options.deviceRoot);
-  if (!files.ready()) return fail("cannot create the device root " + files.root());
 
   std::string nativeApplet = fileOfAppletPath(options.appletPath, files);
   AppletProbe probe = probeApplet(nativeApplet);

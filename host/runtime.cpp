@@ -83,6 +83,7 @@ void Runtime::startApplet() {
   machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
   lendSystemHost();
+  machine_.setService<BusObjects>(&busObjects_);
   bindAllBuiltins(machine_.builtins());
 
   MainWindow* window = window_.get();

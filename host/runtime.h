@@ -12,6 +12,7 @@
 #include "host/startup_options.h"
 #include "host/ui_bridge.h"
 #include "host/window_table.h"
+#include "platform/automation/dbus/bus_objects.h"
 #include "platform/device_files.h"
 #include "platform/registry.h"
 #include "vm/machine.h"
@@ -70,6 +71,7 @@ class Runtime {
   std::unique_ptr<DialogPresenter> dialogs_;
   Registry registry_;
   SystemHost systemHost_;
+  DbusObjects busObjects_;
   Machine machine_;
   RuntimeApp app_;
   HostState host_;

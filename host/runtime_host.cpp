@@ -67,6 +67,7 @@ bool RuntimeHost::consoleVisible() { return p_.app.consoleVisible; }
 
 DialogAnswer RuntimeHost::messageBox(const MessageRequest& request) {
   return p_.bridge.call([&] {
+    if (request.ownerless) return p_.dialogs.ask(request, nullptr);
     p_.window.showForDialog();
     DialogAnswer answer = p_.dialogs.ask(request, &p_.window);
     p_.window.pictureRestored();

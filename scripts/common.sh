@@ -8,6 +8,7 @@ VANTIC_PACKAGES=(
   libsqlite3-dev
   libasound2-dev
   libicu-dev
+  dbus-daemon
   ccache
 )
 

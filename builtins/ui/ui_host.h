@@ -47,6 +47,8 @@ struct MessageRequest {
   std::u16string caption;
   MessageIcon icon = MessageIcon::None;
   MessageButtons buttons = MessageButtons::Ok;
+  // Shown on its own rather than owned by the main window.
+  bool ownerless = false;
 };
 
 struct FileFilter {
