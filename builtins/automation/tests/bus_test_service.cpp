@@ -1,7 +1,11 @@
 // A small service on the session bus for the automation tests: object
 // /org/vantic/Test with interface org.vantic.Test, properties of each basic
 // type and a few methods. It owns the name given as its first argument
-// (default org.vantic.TestService) and runs until killed.
+// (default org.vantic.TestService) and runs until killed. Named
+// org.freedesktop.Notifications it also serves a desktop notification
+// service's Notify method, which writes what it was given to standard
+// output and answers with the number 7. "Serving NAME" on standard output
+// says that it is ready.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -155,6 +159,40 @@ class TestObject : public QDBusVirtualObject {
   QMap<QString, QVariant> values_;
 };
 
+const char kNotificationsIntrospection[] = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+      <arg type="u" direction="out"/>
+    </method>
+  </interface>
+</node>
+)";
+
+class NotificationsObject : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() == QStringLiteral("org.freedesktop.DBus.Introspectable")) {
+      connection.send(message.createReply(QString::fromUtf8(kNotificationsIntrospection)));
+      return true;
+    }
+    if (message.member() != QStringLiteral("Notify") || message.arguments().size() != 8) {
+      connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                               message.member()));
+      return true;
+    }
+    QStringList parts;
+    for (const QVariant& arg : message.arguments()) parts << describe(arg);
+    QTextStream(stdout) << "Notify " << parts.join(u'|') << Qt::endl;
+    connection.send(message.createReply(QVariant::fromValue(uint(7))));
+    return true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,9 +200,16 @@ int main(int argc, char** argv) {
   QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("org.vantic.TestService");
   QDBusConnection bus = QDBusConnection::sessionBus();
   TestObject object;
+  NotificationsObject notifications;
+  if (name == QStringLiteral("org.freedesktop.Notifications") &&
+      !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications)) {
+    QTextStream(stderr) << "cannot serve notifications: " << bus.lastError().message() << "\n";
+    return 1;
+  }
   if (!bus.registerVirtualObject(QStringLiteral("/org/vantic/Test"), &object) || !bus.registerService(name)) {
     QTextStream(stderr) << "cannot serve on the session bus: " << bus.lastError().message() << "\n";
     return 1;
   }
+  QTextStream(stdout) << "Serving " << name << Qt::endl;
   return application.exec();
 }
