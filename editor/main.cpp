@@ -1,0 +1,40 @@
+// vnedit: the editor for Vantic sources. It builds them through the compiler
+// component and runs the applets with vnrun.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QApplication>
+
+#include "editor/editor_app.h"
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt ends the process on a fatal error (a display it cannot open, say); say
+// so plainly and exit with status 1 instead of aborting.
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "vnedit: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  previousHandler = qInstallMessageHandler(messageHandler);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vnedit"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vantic Editor"));
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  vantic::editor::EditorApplication editor(arguments, QApplication::applicationDirPath());
+  int status = editor.start();
+  if (status >= 0) return status;
+  return app.exec();
+}
