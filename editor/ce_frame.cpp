@@ -180,7 +180,7 @@ void ceFrame::createCommandBar() {
   };
   static const Button kButtons[] = {
       {Command::kRun, "Run", QStyle::SP_MediaPlay},
-      {Command::kFunctionHelp, "Function Help", QStyle::SP_DialogHelpButton},
+      {Command::kFunctionHelp, "Function Help", QStyle::SP_MessageBoxQuestion},
       {Command::kFunctionListButton, "Function List", QStyle::SP_FileDialogListView},
   };
   for (const Button& button : kButtons) {
