@@ -27,6 +27,12 @@ void ceDoc::setPath(const QString& nativePath) {
   emit pathChanged();
 }
 
+void ceDoc::forgetRecentFile(const QString& path) {
+  if (recent_.removeAll(path) == 0) return;
+  settings_.writeRecentFiles(recent_);
+  emit pathChanged();
+}
+
 QString ceDoc::chooseFile(bool save, const QString& filter, const QString& title, const QString& extension) {
   QString chosen = prompts_.chooseFile({save, filter + QLatin1Char('|') + Text::kAllFilesFilter, title, extension});
   return chosen;

@@ -38,6 +38,8 @@ class ceDoc : public QObject {
   // Opens a native or device path as Open does after its dialog; false (and
   // the document as it was) when it cannot be read.
   bool openPath(const QString& path);
+  // Drops a path from the recent-file list (a file that could not be opened).
+  void forgetRecentFile(const QString& path);
   // Save: to the document's path, or by the naming rules after a dialog.
   bool save();
   bool saveAs();

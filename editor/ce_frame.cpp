@@ -283,7 +283,7 @@ void ceFrame::refreshRecentFiles() {
 
 void ceFrame::openRecent(const QString& path) {
   if (doc_->saveIfModified() == Answer::Cancel) return;
-  doc_->openPath(path);
+  if (!doc_->openPath(path)) doc_->forgetRecentFile(path);
 }
 
 void ceFrame::showMessage(const QString& text) { messageLabel_->setText(text); }

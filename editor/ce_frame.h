@@ -70,6 +70,11 @@ class ceFrame : public QMainWindow {
   void find();
   void findNext();
   void replace();
+  // An entry of the recent-file list: opens it as Open does, without the
+  // dialog; a file that cannot be opened leaves the list.
+  void openRecent(const QString& path);
+  // The recent-file items of the File menu, in order.
+  QList<QAction*> recentFileItems() const { return recentActions_; }
 
   // How the help viewer is started (by default vnhelp).
   void setHelpLauncher(std::function<qint64(const QString&)> launcher) { helpLauncher_ = std::move(launcher); }
@@ -97,7 +102,6 @@ class ceFrame : public QMainWindow {
   void connectCommands();
   void refreshTitle();
   void refreshRecentFiles();
-  void openRecent(const QString& path);
   void reportBuildError();
 
   CompilerBinding& compiler_;

@@ -123,6 +123,27 @@ TEST_F(FrameTest, OpenConvertsAnsiAndSaveWritesUtf16) {
   EXPECT_EQ(doc().path(), docs("plain.vn"));
 }
 
+TEST_F(FrameTest, RecentFilesReopenAndForgetWhatIsGone) {
+  writeBytes(docs("a.vn"), utf16File("a"));
+  writeBytes(docs("b.vn"), utf16File("b"));
+  ASSERT_TRUE(doc().openPath(docs("a.vn")));
+  ASSERT_TRUE(doc().openPath(docs("b.vn")));
+  QList<QAction*> items = frame->recentFileItems();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "&1 " + docs("b.vn"));
+  EXPECT_EQ(items[1]->text(), "&2 " + docs("a.vn"));
+  items[1]->trigger();
+  EXPECT_EQ(view().toPlainText(), "a");
+  EXPECT_EQ(doc().path(), docs("a.vn"));
+
+  QFile::remove(docs("b.vn"));
+  frame->openRecent(docs("b.vn"));
+  EXPECT_EQ(doc().path(), docs("a.vn"));
+  EXPECT_EQ(doc().recentFiles(), QStringList({docs("a.vn")}));
+  EXPECT_EQ(settings.recentFiles(), QStringList({docs("a.vn")}));
+  EXPECT_EQ(frame->recentFileItems().size(), 1);
+}
+
 TEST_F(FrameTest, ExportAndImportAscii) {
   view().setPlainText("abc");
   prompts->files = {docs("out.txt")};
