@@ -28,6 +28,7 @@ int32_t CodeBuffer::mergeChains(int32_t a, int32_t b) {
 
 void CodeBuffer::rewind(Mark m) {
   code_.resize(size_t(m.code));
+  lines_.truncate(m.code);
   while (int32_t(strings_.size()) > m.strings) {
     stringIndex_.erase(strings_.back());
     strings_.pop_back();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vm/applet_format.h"
+#include "vm/line_table.h"
 
 namespace vantic::compiler {
 
@@ -25,10 +26,24 @@ class CodeBuffer {
   int32_t here() const { return int32_t(code_.size()); }
 
   int32_t emit(Opcode op, int32_t operand = 0) {
+    noteSource();
     code_.push_back(Instruction::make(op, operand));
     return int32_t(code_.size() - 1);
   }
-  void emitFloat(double value) { code_.push_back(Instruction::makeFloat(value)); }
+  void emitFloat(double value) {
+    noteSource();
+    code_.push_back(Instruction::makeFloat(value));
+  }
+
+  // The source place of the code emitted from now on (file index as the
+  // preprocessor numbers files, 1-based line).
+  void setSource(int32_t file, int32_t line) {
+    file_ = file;
+    line_ = line;
+  }
+  // Which line each instruction comes from; the file names are added when
+  // the program is complete.
+  LineTable& lines() { return lines_; }
   void emitString(const std::u16string& text) { emit(CString, stringIndex(text)); }
   // Pop, PopN n, or nothing for n = 0.
   void emitPop(int32_t count);
@@ -55,10 +70,17 @@ class CodeBuffer {
   int32_t stringIndex(const std::u16string& text);
 
  private:
+  void noteSource() {
+    if (line_ > 0) lines_.addRow(here(), file_, line_);
+  }
+
   std::vector<Instruction> code_;
   std::vector<std::u16string> strings_;
   std::unordered_map<std::u16string, int32_t> stringIndex_;
   int32_t base_ = 0;
+  int32_t file_ = 0;
+  int32_t line_ = 0;
+  LineTable lines_;
 };
 
 }  // namespace vantic::compiler

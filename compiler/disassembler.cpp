@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "builtins/catalog/catalog.h"
+#include "vm/line_table.h"
 #include "vm/number_text.h"
 #include "vm/ref_string.h"
 
@@ -44,10 +45,41 @@ std::string valueText(const Value& v) {
 
 bool isJump(uint8_t op) { return op == Jmp || op == JmpZ || op == JmpNZ; }
 
+LineTable lineTableOf(const AppletImage& image) {
+  LineTable table;
+  for (const ResourceEntry& r : image.resources) {
+    if (r.id == kLineTableResourceId) table.decode(r.data);
+  }
+  return table;
+}
+
+// "        ; game.vn:12    x = a / b;" before the first instruction of a line.
+void sourceNote(std::ostringstream& out, const LineTable& table, size_t& nextRow, size_t instruction,
+                const SourceLineLookup& lookup) {
+  const auto& rows = table.rows();
+  while (nextRow < rows.size() && size_t(rows[nextRow].instruction) <= instruction) {
+    const LineTable::Row& row = rows[nextRow++];
+    if (size_t(row.instruction) != instruction || row.line <= 0 || row.file < 0 ||
+        size_t(row.file) >= table.files().size()) {
+      continue;
+    }
+    const std::u16string& file = table.files()[size_t(row.file)];
+    out << "        ; " << utf8FromUtf16(file) << ":" << row.line;
+    std::string text;
+    if (lookup && lookup(file, row.line, text)) {
+      size_t first = text.find_first_not_of(" \t");
+      if (first != std::string::npos) out << "    " << text.substr(first);
+    }
+    out << "\n";
+  }
+}
+
 }  // namespace
 
-std::string disassemble(const AppletImage& image) {
+std::string disassemble(const AppletImage& image, const SourceLineLookup& lookup) {
   std::ostringstream out;
+  LineTable lines = lineTableOf(image);
+  size_t nextRow = 0, nextFunction = 0;
   out << "version " << image.header.version << ", window mode " << image.header.windowMode << "\n";
   out << "code: " << image.code.size() << " instructions\n";
   int32_t base = 0;
@@ -57,6 +89,12 @@ std::string disassemble(const AppletImage& image) {
       base = int32_t(i);
       out << "\n";
     }
+    const auto& functions = lines.functions();
+    while (nextFunction < functions.size() && size_t(functions[nextFunction].instruction) <= i) {
+      const auto& f = functions[nextFunction++];
+      if (size_t(f.instruction) == i) out << "        ; function " << utf8FromUtf16(f.name) << "\n";
+    }
+    sourceNote(out, lines, nextRow, i, lookup);
     char head[32];
     std::snprintf(head, sizeof head, "%6zu  ", i);
     out << head << opcodeName(in.opcode);
@@ -109,7 +147,11 @@ std::string disassemble(const AppletImage& image) {
     out << "  " << i << "  " << quoted(image.libraries[i].name) << (i == 0 ? "   ; never loaded" : "") << "\n";
   }
   out << "\nresources: " << image.resources.size() << "\n";
-  for (const ResourceEntry& r : image.resources) out << "  " << r.id << "  " << r.data.size() << " bytes\n";
+  for (const ResourceEntry& r : image.resources) {
+    out << "  " << r.id << "  " << r.data.size() << " bytes";
+    if (r.id == kLineTableResourceId) out << "   ; line table";
+    out << "\n";
+  }
   return out.str();
 }
 

@@ -13,6 +13,17 @@ namespace {
 constexpr int kMaxNesting = 200;
 constexpr std::u16string_view kPlaceholderLibrary = u"vantic-builtins";
 
+// A source file as the line table names it: relative to the main file's
+// folder when it lies inside it, so that the applet does not carry the
+// build machine's folders.
+std::u16string lineTableName(const std::string& mainPath, const std::string& path) {
+  std::string folder = directoryOf(mainPath);
+  if (!folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0) {
+    return utf16FromUtf8(path.substr(folder.size()));
+  }
+  return utf16FromUtf8(path);
+}
+
 }  // namespace
 
 Parser::Parser(SourceFiles& files, BuildListener* listener)
@@ -21,6 +32,8 @@ Parser::Parser(SourceFiles& files, BuildListener* listener)
 // ---------------------------------------------------------------- tokens
 
 void Parser::advance() {
+  // Code emitted from here on belongs to the token just read.
+  code_.setSource(cur_.file, cur_.line);
   if (!ahead_.empty()) {
     cur_ = ahead_.front();
     ahead_.erase(ahead_.begin());
@@ -246,6 +259,11 @@ BuildOutput Parser::compile(const std::string& path, std::u16string_view entry, 
     for (const std::u16string& name : libraries_) image.libraries.push_back({name, true});
   }
   image.resources = std::move(resources_);
+  LineTable& lines = code_.lines();
+  if (!lines.empty()) {
+    for (size_t f = 0; f < pre_.fileCount(); ++f) lines.addFile(lineTableName(path, pre_.filePath(uint16_t(f))));
+    image.resources.push_back({kLineTableResourceId, lines.encode()});
+  }
   out.warnings = pre_.takeWarnings();
   return out;
 }

@@ -311,6 +311,7 @@ void Parser::functionBody(Function* fn, const Declarator& d) {
   }
   fn->defined = true;
   fn->start = code_.here();
+  code_.lines().addFunction(fn->start, std::u16string(fn->name));
   for (int32_t at : fn->codeFixups) code_.code()[size_t(at)].operand.i = fn->start;
   fn->codeFixups.clear();
   if (listener_) listener_->progress(formatMessage(kMsgFunctionProgress, {fn->name}));

@@ -51,6 +51,7 @@ class Preprocessor : public ErrorSink {
   void pushBack(std::vector<Token> tokens);
 
   const std::string& filePath(uint16_t file) const { return files_list_[file]->path; }
+  size_t fileCount() const { return files_list_.size(); }
   // The last line of the main file (for errors that belong to no token).
   int32_t mainLastLine() const;
   size_t mainTextSize() const { return files_list_.empty() ? 0 : files_list_[0]->text.size(); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "vm/line_table.h"
 #include "vm/number_text.h"
 
 namespace vantic {
@@ -18,10 +19,17 @@ bool Machine::stringConstant(int32_t index, RefString& out) const {
 }
 
 void Machine::runtimeMessage(std::u16string_view text) {
+  // With a line table, a second line names the source place of the
+  // instruction the message is about: handlers step ip past their
+  // instruction before they report, and the dispatch loop's own messages
+  // name ip - 1 too.
+  std::u16string place = codeCount_ > 0 && ip > 0 ? state<LineTable>().describe(ip - 1) : std::u16string();
+  std::u16string shown(text);
+  if (!place.empty()) shown += u"\n" + place;
   if (host_) {
-    host_->showMessage(text, kRuntimeCaption);
+    host_->showMessage(shown, kRuntimeCaption);
   } else {
-    std::fprintf(stderr, "%s\n", utf8FromUtf16(text).c_str());
+    std::fprintf(stderr, "%s\n", utf8FromUtf16(shown).c_str());
   }
 }
 
@@ -65,10 +73,16 @@ bool Machine::runImage(AppletImage& image, const std::u16string& appletPath) {
   if (outOfMemory_) return false;
   libraries_.bind(*this, image.libraries);
   appletKey_ = appletKey(appletPath);
+  LineTable& lines = state<LineTable>();
+  lines = LineTable();
+  for (const ResourceEntry& resource : image.resources) {
+    if (resource.id == kLineTableResourceId) lines.decode(resource.data);
+  }
   writeResources(image.resources);
 
   bool result = runWithExitHandler(std::move(image.code));
   strings_.clear();
+  lines = LineTable();
   return result;
 }
 
@@ -96,6 +110,8 @@ void Machine::loadGlobals(const std::vector<GlobalBlock>& blocks) {
 
 void Machine::writeResources(const std::vector<ResourceEntry>& resources) {
   for (const ResourceEntry& resource : resources) {
+    // The line table is for the runtime's messages, not a file for the applet.
+    if (resource.id == kLineTableResourceId) continue;
     std::u16string name = resourceName(appletKey_, resource.id);
     tempFiles_.push_back(name);
     std::string file = host_ ? host_->nativePath(name) : std::string();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/tests/applet_runner.h"
+#include "vm/line_table.h"
 #include "vm/number_text.h"
 #include "vm/ref_string.h"
 
@@ -106,12 +107,14 @@ TEST(CodeGeneration, ConstantsAreFolded) {
 }
 
 TEST(CodeGeneration, OperationsThatWarnAtRunTimeAreNotFolded) {
-  AppletImage image = build("void main() { con_write_line(\"a\" - 1); con_write_line(1.5 % 2); }\n");
+  AppletImage image = build("void main() {\n  con_write_line(\"a\" - 1);\n  con_write_line(1.5 % 2);\n}\n");
   std::string code = listing(image, functionStart(image, 0));
   EXPECT_NE(code.find("Sub\n"), std::string::npos);
   EXPECT_NE(code.find("Mod\n"), std::string::npos);
   RunOutcome run = runImage(std::move(image));
-  EXPECT_EQ(run.messages, (std::vector<std::string>{"Attempt to subtract string", "Attempt to mod float"}));
+  // Each warning names its line from the applet's line table.
+  EXPECT_EQ(run.messages, (std::vector<std::string>{"Attempt to subtract string\nmain.vn:2, in function main",
+                                                    "Attempt to mod float\nmain.vn:3, in function main"}));
   EXPECT_EQ(run.console, "a\n1.5\n");
 }
 
@@ -231,9 +234,11 @@ TEST(CodeGeneration, ResourcesAndWindowModeGoIntoTheApplet) {
   files.add("/virtual/art/logo.bin", std::string("\x01\x02\x03", 3));
   AppletImage image = build("#resource 12 \"art/logo.bin\"\n#window 3\nvoid main() {}\n", &files);
   EXPECT_EQ(image.header.windowMode, 3);
-  ASSERT_EQ(image.resources.size(), 1u);
+  // The program's resource first, then the line table the compiler adds.
+  ASSERT_EQ(image.resources.size(), 2u);
   EXPECT_EQ(image.resources[0].id, 12);
   EXPECT_EQ(image.resources[0].data, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(image.resources[1].id, kLineTableResourceId);
 }
 
 TEST(CodeGeneration, ShortCircuitConditionsJumpWithoutMaterialisingValues) {

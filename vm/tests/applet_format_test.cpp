@@ -6,6 +6,7 @@
 
 #include "machine_fixture.h"
 #include "vm/applet_format.h"
+#include "vm/line_table.h"
 
 namespace vantic {
 namespace {
@@ -223,6 +224,56 @@ TEST_F(LoaderTest, ResourcesAreWrittenUnderTheAppletKeyAndDeleted) {
   machine.deleteResources();
   EXPECT_TRUE(machine.tempFiles().empty());
   EXPECT_FALSE(std::ifstream(temp + "/195_7.tmp").good());
+}
+
+}  // namespace
+}  // namespace vantic
+
+namespace vantic {
+namespace {
+
+// A program with a warning (negating a string) and then a failing Load, and
+// a line table that puts them on lines 4 and 5 of t.vn.
+AppletImage programWithPlaces() {
+  LineTable table;
+  table.addFile(u"t.vn");
+  table.addFunction(0, u"main");
+  table.addFunction(4, u"f");
+  table.addRow(0, 0, 3);
+  table.addRow(1, 0, 4);
+  table.addRow(4, 0, 5);
+  AppletImage image;
+  image.code = {I(CInt, 1), I(CString, 0), I(Neg), I(Pop), I(CInt, 0), I(Load), I(Halt)};
+  image.strings = {u"s"};
+  image.resources = {{kLineTableResourceId, table.encode()}};
+  return image;
+}
+
+TEST(LineTable, RuntimeMessagesNameTheSourcePlaceInEveryDispatchMode) {
+  for (auto mode : {Machine::Dispatch::Fused, Machine::Dispatch::Plain, Machine::Dispatch::HandlersOnly}) {
+    testing::RecordingHost host;
+    Machine machine(&host);
+    machine.dispatch = mode;
+    AppletImage image = programWithPlaces();
+    EXPECT_FALSE(machine.runImage(image, u"\\t.app"));
+    EXPECT_EQ(host.texts(), (std::vector<std::u16string>{u"Attempt to negate string\nt.vn:4, in function main",
+                                                         testing::runtimeError(5, "Load") + u"\nt.vn:5, in function f"}));
+    EXPECT_TRUE(machine.tempFiles().empty());  // the table is not written out as a resource file
+  }
+}
+
+TEST(LineTable, ADamagedOrMissingTableLeavesTheMessagesAsTheyWere) {
+  std::vector<uint8_t> whole = programWithPlaces().resources[0].data;
+  for (size_t cut : {size_t(0), size_t(6), whole.size() / 2, whole.size() - 1, whole.size() + 1}) {
+    testing::RecordingHost host;
+    Machine machine(&host);
+    AppletImage image = programWithPlaces();
+    if (cut > whole.size()) image.resources.clear();
+    else image.resources[0].data.resize(cut);
+    EXPECT_FALSE(machine.runImage(image, u"\\t.app"));
+    EXPECT_EQ(host.texts(), (std::vector<std::u16string>{u"Attempt to negate string", testing::runtimeError(5, "Load")}))
+        << "cut at " << cut;
+  }
 }
 
 }  // namespace
