@@ -4,7 +4,8 @@
 Each program prints a checksum; the three must agree. Every program runs
 several times in each language and the median wall-clock time of the whole
 process is reported, with the ratios Vantic/Lua and Vantic/Python and their
-geometric means. Also reported: the compiler's speed in lines a second and
+geometric means. Also reported: the compiler's speed in lines a second, the drawing
+benchmark (primitives a second by kind, frames a second of a scene) and
 the start-up time of `vnrun --headless` for an empty program.
 """
 import argparse
@@ -118,6 +119,10 @@ def main():
 
     lines = compile_speed(args.bin)
     print(f"compile speed: {lines:,.0f} lines a second")
+    drawing = os.path.join(args.bin, "drawing_bench")
+    if os.path.exists(drawing):
+        _, output = timed([drawing], env)
+        print(output)
     print(f"geomean vantic/lua {geo_lua:.2f} vantic/python {geo_python:.2f} compile-lines-per-second {lines:.0f}")
     return 1 if failures else 0
 

@@ -6,6 +6,9 @@
 #include "builtins/data/date_time_builtins.h"
 #include "builtins/data/math_builtins.h"
 #include "builtins/data/strings_builtins.h"
+#ifdef VANTIC_HAVE_GRAPHICS
+#include "builtins/graphics/graphics_builtins.h"
+#endif
 #include "builtins/system/exit_handler.h"
 #include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
@@ -32,6 +35,10 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, soundBuiltins());
   unknown += catalog::bindFamily(table, machineInfoBuiltins());
   unknown += catalog::bindFamily(table, automationBuiltins());
+#ifdef VANTIC_HAVE_GRAPHICS
+  // The drawing rows need Qt; a build without it leaves them unbound.
+  unknown += catalog::bindFamily(table, graphicsBuiltins());
+#endif
   return unknown;
 }
 

@@ -99,9 +99,14 @@ int main(int argc, char** argv) {
   ::setenv("VANTIC_ROOT", files.root().c_str(), 1);
 
   previousHandler = qInstallMessageHandler(messageHandler);
+  // --zoom scales the whole window, controls and fonts included, while
+  // applets keep their own coordinates. Programs this runtime starts do not
+  // inherit the factor.
+  if (options.zoom > 1) ::setenv("QT_SCALE_FACTOR", std::to_string(options.zoom).c_str(), 1);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
+  if (options.zoom > 1) ::unsetenv("QT_SCALE_FACTOR");
   application.setApplicationName(QStringLiteral("vnrun"));
 
   std::string nativeApplet = fileOfAppletPath(options.appletPath, files);

@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -50,10 +52,11 @@ ScreenView::ScreenView(DrawingState& drawing, QWidget* parent) : QWidget(parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ScreenView::paintEvent(QPaintEvent*) {
+void ScreenView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const QRect area = event->rect();
   std::lock_guard lock(drawing_.surfaceLock);
-  painter.drawImage(0, 0, drawing_.picture);
+  painter.drawImage(area, drawing_.picture, area);
 }
 
 MainWindow::MainWindow(const Parts& parts)
@@ -69,13 +72,16 @@ MainWindow::MainWindow(const Parts& parts)
   registerStandardControls(controlClasses_);
 
   const int32_t w = options_.screenWidth, h = options_.screenHeight;
-  host_.drawing.picture = QImage(w, h, QImage::Format_RGB32);
   // The device's task bar takes the top of the screen unless the window is
   // full screen; the menu bar takes the bottom of the rest.
   deviceTop_ = options_.fullScreen ? 0 : kMenuBarHeight;
   int32_t windowHeight = h - deviceTop_;
   clientHeight_ = windowHeight - (options_.menuBarEnabled && !options_.fullScreen ? kMenuBarHeight : 0);
   setFixedSize(w, windowHeight);
+  host_.drawing.createPicture(w, h, QRect(0, 0, w, clientHeight_), options_.bitsPerPixel);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &MainWindow::repaintChangedArea);
+  lastFrame_.start();
 
   screen_ = new ScreenView(host_.drawing, this);
   screen_->setGeometry(0, 0, w, clientHeight_);
@@ -84,7 +90,6 @@ MainWindow::MainWindow(const Parts& parts)
   screen_->setFocus();
 
   if (options_.menuBarEnabled) createMenuBar(!options_.fullScreen);
-  clearToWhite(host_.drawing);
   createConsole();
 }
 
@@ -119,10 +124,7 @@ void MainWindow::createConsole() {
   app_.consoleVisible = false;
 }
 
-void MainWindow::createBackingSurface() {
-  std::lock_guard lock(host_.drawing.surfaceLock);
-  host_.drawing.backing = host_.drawing.picture.copy();
-}
+void MainWindow::createBackingSurface() { host_.drawing.createBacking(); }
 
 // --- the window procedure ----------------------------------------------------
 
@@ -207,8 +209,7 @@ int32_t MainWindow::privateMessage(const PrivateMessage& m) {
     case HM_HIDEMENUBAR:
       if (options_.menuBarEnabled) {
         createMenuBar(false);
-        clearToWhite(host_.drawing);
-        screen_->update();
+        if (host_.drawing.clearToWhite()) showPictureChanges();
       }
       return 0;
     case HM_POPUPATPEN:
@@ -369,9 +370,25 @@ void MainWindow::pictureRestored() {
 void MainWindow::runPaintRule() {
   paintPending_ = false;
   if (options_.shellMode || cleanedUp_) return;
-  if (host_.drawing.retain) restoreFromBacking(host_.drawing);
+  if (host_.drawing.retain) host_.drawing.restoreFromBacking();
   screen_->update();
   queue(handle_, WM_PAINT, 0, 0);
+}
+
+void MainWindow::showPictureChanges() {
+  if (frameTimer_.isActive() || cleanedUp_) return;
+  constexpr qint64 kFrameMs = 16;
+  frameTimer_.start(int(std::max<qint64>(0, kFrameMs - lastFrame_.elapsed())));
+}
+
+void MainWindow::repaintChangedArea() {
+  QRect area;
+  {
+    std::lock_guard lock(host_.drawing.surfaceLock);
+    area = host_.drawing.takeChanged();
+  }
+  lastFrame_.restart();
+  if (!area.isEmpty()) screen_->update(area);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

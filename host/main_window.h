@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -102,6 +103,9 @@ class MainWindow : public QWidget {
   void showForDialog();
   // The window's picture had to be restored: runs the paint rule soon.
   void pictureRestored();
+  // The drawing built-ins changed the picture: the changed area is shown at
+  // the next display frame (at most one repaint a frame).
+  void showPictureChanges();
 
   // Timers.
   int32_t setTimer(uint32_t id, int32_t milliseconds);
@@ -131,6 +135,7 @@ class MainWindow : public QWidget {
   void createConsole();
   void createMenuBar(bool visible);
   void runPaintRule();
+  void repaintChangedArea();
   void queue(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam);
   int32_t appletWindowProc(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam);
   int32_t createControl(uint32_t id, ControlCreateRecord* record);
@@ -153,6 +158,8 @@ class MainWindow : public QWidget {
   QPointer<MenuBarStrip> menuBar_;
   ControlClasses controlClasses_;
   std::map<uint32_t, QTimer*> timers_;
+  QTimer frameTimer_;
+  QElapsedTimer lastFrame_;
   std::function<bool()> stopRequest_;
   std::function<void()> buildShell_;
   std::function<void(int32_t)> shellCommand_;

@@ -15,6 +15,7 @@
 #include "host/instance_channel.h"
 #include "host/main_window.h"
 #include "host/runtime_host.h"
+#include "host/surface_service.h"
 #include "host/vm_thread.h"
 
 namespace vantic {
@@ -80,6 +81,8 @@ void Runtime::startApplet() {
   machine_.setService<UiHost>(runtimeHost_.get());
   controls_ = std::make_unique<ControlService>(bridge_, *window_, windows_, *dialogs_);
   machine_.setService<ControlHost>(controls_.get());
+  surfaces_ = std::make_unique<SurfaceService>(host_.drawing, bridge_, *window_);
+  machine_.setService<DrawingSurface>(surfaces_.get());
   machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
   lendSystemHost();
@@ -154,7 +157,22 @@ void Runtime::onShutDown() {
       status_ = 2;
     }
   }
+  if (!saveScreenshot() && status_ == 0) status_ = 1;
   QCoreApplication::exit(status_);
+}
+
+// --screenshot: the window's picture (its client area, at the device's own
+// size) as the run left it.
+bool Runtime::saveScreenshot() {
+  if (options_.screenshot.empty() || !window_) return true;
+  QImage shot;
+  {
+    std::lock_guard lock(host_.drawing.surfaceLock);
+    shot = host_.drawing.picture.copy(host_.drawing.client());
+  }
+  if (shot.save(QString::fromStdString(options_.screenshot), "PNG")) return true;
+  std::fprintf(stderr, "vnrun: cannot write the screenshot %s\n", options_.screenshot.c_str());
+  return false;
 }
 
 void Runtime::giveUp() {

@@ -26,6 +26,7 @@ class InstanceChannel;
 class MainWindow;
 class RuntimeHost;
 class ScriptPlayer;
+class SurfaceService;
 class VmThread;
 
 class Runtime {
@@ -64,6 +65,7 @@ class Runtime {
   void programEnded(bool success);
   void onShutDown();
   void giveUp();
+  bool saveScreenshot();
 
   StartupOptions options_;
   const DeviceFiles& files_;
@@ -82,6 +84,7 @@ class Runtime {
   std::unique_ptr<AppletShell> shell_;
   std::unique_ptr<RuntimeHost> runtimeHost_;
   std::unique_ptr<ControlService> controls_;
+  std::unique_ptr<SurfaceService> surfaces_;
   std::unique_ptr<VmThread> vm_;
   std::unique_ptr<ScriptPlayer> player_;
   int status_ = 0;

@@ -18,6 +18,11 @@ bool parseScreen(const std::string& text, int32_t& width, int32_t& height) {
   return width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
 }
 
+bool parseNumber(const std::string& text, int32_t& out) {
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
 CommandLine failure(std::string message) {
   CommandLine c;
   c.action = CommandAction::Error;
@@ -56,6 +61,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       } else if (a == "--screen") {
         if (!value(text) || !parseScreen(text, o.screenWidth, o.screenHeight))
           return failure("--screen needs WIDTHxHEIGHT, each from 64 to 4096");
+      } else if (a == "--depth") {
+        if (!value(text) || !parseNumber(text, o.bitsPerPixel) ||
+            (o.bitsPerPixel != 16 && o.bitsPerPixel != 24 && o.bitsPerPixel != 32))
+          return failure("--depth needs 16, 24 or 32");
+      } else if (a == "--zoom") {
+        if (!value(text) || !parseNumber(text, o.zoom) || o.zoom < 1 || o.zoom > 8)
+          return failure("--zoom needs a whole number from 1 to 8");
+      } else if (a == "--screenshot") {
+        if (!value(o.screenshot) || o.screenshot.empty()) return failure("--screenshot needs a file");
       } else {
         return failure("unknown option " + a);
       }
@@ -71,7 +85,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-  return "Usage: vnrun [--headless] [--input FILE] [--screen WxH] [--root DIR] [APPLET]\n"
+  return "Usage: vnrun [--headless] [--input FILE] [--screen WxH] [--depth N] [--zoom N]\n"
+         "             [--screenshot FILE.png] [--root DIR] [APPLET]\n"
          "Runs a compiled applet (.app) in its window, or shows the applet shell when\n"
          "no runnable applet is given.\n"
          "\n"
@@ -83,6 +98,11 @@ std::string usageText() {
          "  --input FILE   input script, one event a line: tap X Y, down X Y, up X Y,\n"
          "                 move X Y, key VK, char C, menu ID, wait MS, close\n"
          "  --screen WxH   size of the device screen (default 240x320)\n"
+         "  --depth N      bits per pixel of the device screen: 16, 24 (default) or 32\n"
+         "  --zoom N       show the device screen N times larger (1 to 8); applets\n"
+         "                 still see and capture its own size\n"
+         "  --screenshot FILE.png\n"
+         "                 save the picture of the window as it is when the run ends\n"
          "  --root DIR     the device root (default $VANTIC_ROOT, else\n"
          "                 ~/.local/share/vantic/device)\n"
          "  --help         show this text\n"

@@ -20,6 +20,9 @@ struct StartupOptions {
   std::string deviceRoot;   // --root DIR; empty: the default root
   int32_t screenWidth = 240;
   int32_t screenHeight = 320;
+  int32_t bitsPerPixel = 24;  // --depth 16|24|32
+  int32_t zoom = 1;           // --zoom N: the screen shown N times larger
+  std::string screenshot;     // --screenshot FILE.png: the picture saved at the end
 };
 
 enum class CommandAction { Run, Help, Version, Error };

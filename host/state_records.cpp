@@ -1,7 +1,5 @@
 #include "host/state_records.h"
 
-#include <QPainter>
-
 namespace vantic {
 
 ScreenRect consoleRectangle(int32_t screenWidth, int32_t screenHeight) {
@@ -16,20 +14,6 @@ ScreenRect consoleRectangle(int32_t screenWidth, int32_t screenHeight) {
 
 ScreenRect promptRectangle(const ScreenRect& console) {
   return {console.x, console.y / 2, console.width, int32_t(console.height * 0.3)};
-}
-
-void clearToWhite(DrawingState& drawing) {
-  std::lock_guard lock(drawing.surfaceLock);
-  drawing.picture.fill(Qt::white);
-  if (!drawing.backing.isNull()) drawing.backing.fill(Qt::white);
-}
-
-void restoreFromBacking(DrawingState& drawing) {
-  std::lock_guard lock(drawing.surfaceLock);
-  drawing.picture.fill(Qt::white);
-  if (drawing.backing.isNull()) return;
-  QPainter painter(&drawing.picture);
-  painter.drawImage(0, 0, drawing.backing);
 }
 
 }  // namespace vantic

@@ -10,6 +10,7 @@ VANTIC_PACKAGES=(
   libicu-dev
   dbus-daemon
   ccache
+  fonts-dejavu-core
 )
 
 vantic_install_packages() {

@@ -32,12 +32,21 @@ TEST(CommandLine, OptionsAndTheOneAppletPath) {
   EXPECT_EQ(parseCommandLine({}).options.screenWidth, 240);
   EXPECT_EQ(parseCommandLine({"--help"}).action, CommandAction::Help);
   EXPECT_EQ(parseCommandLine({"--version"}).action, CommandAction::Version);
+
+  CommandLine screen = parseCommandLine({"--depth", "16", "--zoom", "3", "--screenshot", "s.png"});
+  EXPECT_EQ(screen.options.bitsPerPixel, 16);
+  EXPECT_EQ(screen.options.zoom, 3);
+  EXPECT_EQ(screen.options.screenshot, "s.png");
+  EXPECT_EQ(parseCommandLine({}).options.bitsPerPixel, 24);
+  EXPECT_EQ(parseCommandLine({}).options.zoom, 1);
 }
 
 TEST(CommandLine, Refusals) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frobnicate"}, {"a.app", "b.app"}, {"--screen", "240"}, {"--screen", "10x10"},
       {"--screen", "240x320x"}, {"--root"}, {"--input"}, {std::string(1024, 'a')},
+      {"--depth", "8"}, {"--depth", "24bit"}, {"--depth"}, {"--zoom", "0"}, {"--zoom", "9"},
+      {"--zoom", "2.5"}, {"--screenshot"}, {"--screenshot", ""},
   };
   for (const auto& args : bad) EXPECT_EQ(parseCommandLine(args).action, CommandAction::Error) << args[0];
   EXPECT_EQ(parseCommandLine({std::string(1023, 'a')}).action, CommandAction::Run);

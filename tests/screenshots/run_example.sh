@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# run_example.sh VNCC VNRUN CHECK_PIXELS SOURCE STEM [VNRUN OPTIONS...]
+# Compiles SOURCE, runs it headless in a fresh device root with STEM.input
+# as its input and a screenshot, then checks the screenshot against
+# STEM.pixels and standard output against STEM.out (when it exists).
+set -u
+vncc="$1" vnrun="$2" check="$3" source="$4" stem="$5"
+shift 5
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if ! "$vncc" -o "$work/program.app" "$source"; then
+  echo "compile failed: $source" >&2
+  exit 1
+fi
+mkdir -p "$work/root" "$work/runtime"
+chmod 700 "$work/runtime"
+HOME="$work" XDG_RUNTIME_DIR="$work/runtime" \
+  "$vnrun" "$@" --headless --root "$work/root" --input "$stem.input" --screenshot "$work/shot.png" \
+  "$work/program.app" > "$work/stdout" 2> "$work/stderr" < /dev/null
+status=$?
+if [ $status -ne 0 ]; then
+  echo "vnrun exited with $status" >&2
+  cat "$work/stderr" >&2
+  exit 1
+fi
+if [ -f "$stem.out" ] && ! diff -u "$stem.out" "$work/stdout"; then
+  exit 1
+fi
+"$check" "$work/shot.png" "$stem.pixels"
