@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <climits>
 
 namespace vantic {
 namespace {
@@ -307,24 +308,36 @@ QRect drawRoundedRect(QImage& image, const ShapeStyle& style, QPoint corner1, QP
                      roundedBox(b, std::abs(double(cornerWidth)) / 2, std::abs(double(cornerHeight)) / 2));
 }
 
+// Filled by the alternate rule, row by row: a pixel is inside when a line
+// from its centre crosses the polygon's edges an odd number of times. The
+// right column and bottom row of an upright rectangle stay outside, as for
+// rectangles; the pen then outlines the points themselves.
 QRect drawPolygon(QImage& image, const ShapeStyle& style, std::span<const QPoint> points) {
   if (points.empty()) return {};
-  QPolygonF polygon;
-  polygon.reserve(qsizetype(points.size()));
-  for (QPoint p : points) polygon << QPointF(p);
-  QPainterPath fill;
-  fill.setFillRule(Qt::OddEvenFill);
-  fill.addPolygon(polygon);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(style.brushPixel));
-    painter.drawPath(fill);
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (QPoint p : points) {
+    top = std::min<int64_t>(top, p.y());
+    bottom = std::max<int64_t>(bottom, p.y());
   }
-  QRectF r = fill.boundingRect();
-  QRect changed = boxOf(int64_t(std::floor(r.left())) - 1, int64_t(std::floor(r.top())) - 1,
-                        int64_t(std::ceil(r.right())) + 1, int64_t(std::ceil(r.bottom())) + 1, image);
+  QRect changed;
+  std::vector<double> crossings;
+  const size_t n = points.size();
+  for (int64_t y = std::max<int64_t>(top, 0); y < std::min<int64_t>(bottom, image.height()); ++y) {
+    const double centre = double(y) + 0.5;
+    crossings.clear();
+    for (size_t i = 0; i < n; ++i) {
+      QPoint a = points[i], b = points[(i + 1) % n];
+      if (a.y() == b.y()) continue;
+      double y0 = a.y(), y1 = b.y();
+      if (centre < std::min(y0, y1) || centre >= std::max(y0, y1)) continue;
+      crossings.push_back(a.x() + (centre - y0) * (double(b.x()) - a.x()) / (y1 - y0));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      int64_t first = int64_t(std::ceil(crossings[k] - 0.5)), end = int64_t(std::ceil(crossings[k + 1] - 0.5));
+      changed |= fillBox(image, first, y, end, y + 1, style.brushPixel);
+    }
+  }
   return changed | drawPolyline(image, style, points, true);
 }
 
