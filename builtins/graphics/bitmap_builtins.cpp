@@ -79,7 +79,7 @@ void load(Machine& m, Value& result, int, Value* a) {
 }
 
 void remove(Machine& m, Value&, int, Value* a) {
-  if (int32_t handle = a[0].asInt()) m.state<BitmapTable>().remove(handle);
+  if (int32_t handle = a[0].asInt()) m.state<BitmapTable>().close(handle);
 }
 
 // The bitmap behind a handle and the operation of a mode; either missing

@@ -23,7 +23,7 @@ class BitmapTable {
     auto it = entries_.find(handle);
     return it == entries_.end() ? nullptr : &it->second;
   }
-  bool remove(int32_t handle) { return entries_.erase(handle) != 0; }
+  bool close(int32_t handle) { return entries_.erase(handle) != 0; }
   size_t size() const { return entries_.size(); }
 
  private:

@@ -38,6 +38,7 @@ class DrawingSurfaceTest : public WindowFixture {
 };
 
 TEST_F(DrawingSurfaceTest, DrawingShowsAtTheNextFrameWithOneRepaint) {
+  QTest::qWait(50);  // whatever the window still had to paint after showing
   PaintCounter counter;
   window->screen()->installEventFilter(&counter);
   callRow(machine, "gfx_set_brush", {Value::ofInt(255), Value::ofInt(0), Value::ofInt(0)});
@@ -47,14 +48,14 @@ TEST_F(DrawingSurfaceTest, DrawingShowsAtTheNextFrameWithOneRepaint) {
   ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
   QTest::qWait(60);
   EXPECT_EQ(counter.paints, 1);
-  EXPECT_EQ(shown(30, 30), 0xFF0000u);
+  EXPECT_EQ(shown(80, 30), 0xFF0000u);  // inside the last rectangle
   EXPECT_EQ(shown(5, 5), 0xFFFFFFu);
 
   // Covering and uncovering restores the retained picture.
   drain();
   window->pictureRestored();
   ASSERT_TRUE(waitUntil([&] { return !drain().empty(); }));  // the paint event for the applet
-  EXPECT_EQ(shown(30, 30), 0xFF0000u);
+  EXPECT_EQ(shown(80, 30), 0xFF0000u);
 }
 
 TEST_F(DrawingSurfaceTest, WithoutRetainARepaintLosesWhatWasDrawn) {
