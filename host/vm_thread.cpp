@@ -1,43 +1,8 @@
 #include "host/vm_thread.h"
 
-#include <chrono>
-
 #include "vm/machine.h"
 
 namespace vantic {
-
-WorkerThread::~WorkerThread() {
-  if (thread_.joinable()) thread_.detach();
-}
-
-int WorkerThread::start() {
-  if (running_) return 0;
-  if (thread_.joinable()) thread_.join();
-  stopRequested_ = false;
-  running_ = true;
-  thread_ = std::thread([this] {
-    run();
-    std::lock_guard lock(endMutex_);
-    running_ = false;
-    ended_.notify_all();
-  });
-  return 0;
-}
-
-bool WorkerThread::stop() {
-  if (running_) {
-    stopRequested_ = true;
-    std::unique_lock lock(endMutex_);
-    auto done = [this] { return !running_; };
-    if (kStopTimeout < 0) {
-      ended_.wait(lock, done);
-    } else if (!ended_.wait_for(lock, std::chrono::milliseconds(kStopTimeout), done)) {
-      return false;
-    }
-  }
-  if (thread_.joinable()) thread_.join();
-  return true;
-}
 
 VmThread::VmThread(Machine& machine, InputWaits& waits, std::string appletPath, std::function<void(bool)> finished,
                    std::function<void()> closeWindow)

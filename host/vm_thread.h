@@ -1,50 +1,19 @@
-// The runtime's background threads. The VM thread runs the applet's program
+// The VM thread: it runs the applet's program
 // with its exit handler, then asks the main window to close when the program
 // asked for that, and ends.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "builtins/ui/input_waits.h"
+#include "platform/worker_thread.h"
 
 namespace vantic {
 
 class Machine;
-
-class WorkerThread {
- public:
-  // Milliseconds that stop() waits for the thread; -1 without limit.
-  static constexpr int32_t kStopTimeout = -1;
-
-  WorkerThread() = default;
-  virtual ~WorkerThread();
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-
-  bool isRunning() const { return running_; }
-  // Starts the thread unless it runs. Returns 0.
-  int start();
-  // Sets the stop event and waits for the thread to end; false when it did
-  // not end within the stop time-out (it is then left to end on its own).
-  bool stop();
-  bool stopRequested() const { return stopRequested_; }
-
- protected:
-  // The thread body.
-  virtual int run() { return 0; }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> running_{false};
-  std::atomic<bool> stopRequested_{false};
-  std::mutex endMutex_;
-  std::condition_variable ended_;
-};
 
 class VmThread : public WorkerThread {
  public:

@@ -50,6 +50,7 @@ int FileStream::release() {
 
 int32_t FileStream::read(void* buffer, int32_t n) {
   if (n <= 0) return 0;
+  if (channel_) return channel_->read(buffer, n);
   ssize_t got;
   do {
     got = ::read(descriptor_, buffer, size_t(n));
@@ -85,6 +86,7 @@ int64_t FileStream::readInt64() {
 
 int32_t FileStream::write(const void* buffer, int32_t n) {
   if (n <= 0) return 0;
+  if (channel_) return channel_->write(buffer, n);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   int32_t done = 0;
   while (done < n) {
@@ -156,8 +158,10 @@ void FileStream::truncate(int32_t length) {
 
 void FileStream::flush() {
   // Nothing reports a failed flush (the row has no result); a descriptor
-  // that cannot be synchronised, such as a port, has nothing to flush.
-  if (isOpen()) static_cast<void>(fsync(descriptor_));
+  // that cannot be synchronised has nothing to flush; a port sends what it
+  // still holds.
+  if (channel_) channel_->flush();
+  else if (isOpen()) static_cast<void>(fsync(descriptor_));
 }
 
 int32_t FileStream::sizeOf(const std::string& path) {

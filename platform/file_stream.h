@@ -24,6 +24,20 @@ inline constexpr int32_t kCreate = 0x1000;    // create the file, truncating an 
 inline constexpr int32_t kKeepExisting = 0x2000;  // ... unless this is also set: open or create
 }  // namespace open_flags
 
+// Bytes that come from something other than a file (a serial port): a
+// FileStream over a channel reads, writes and flushes through it, and its
+// sizes and positions fail as they do for a device.
+class ByteChannel {
+ public:
+  // As FileStream::read and FileStream::write.
+  virtual int32_t read(void* buffer, int32_t n) = 0;
+  virtual int32_t write(const void* buffer, int32_t n) = 0;
+  virtual void flush() = 0;
+
+ protected:
+  ~ByteChannel() = default;
+};
+
 class FileStream {
  public:
   static constexpr int kNoFile = -1;
@@ -31,6 +45,7 @@ class FileStream {
 
   FileStream() = default;
   explicit FileStream(int descriptor) : descriptor_(descriptor) {}
+  explicit FileStream(ByteChannel& channel) : descriptor_(kNoDescriptor), channel_(&channel) {}
 
   // The native path that open() opens.
   std::string path;
@@ -84,7 +99,11 @@ class FileStream {
   static bool exists(const std::string& path);
 
  private:
+  // A descriptor the system refuses: sizes and positions of a channel.
+  static constexpr int kNoDescriptor = -2;
+
   int descriptor_ = kNoFile;
+  ByteChannel* channel_ = nullptr;
 };
 
 }  // namespace vantic
