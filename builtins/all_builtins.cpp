@@ -12,6 +12,7 @@
 #include "builtins/system/exit_handler.h"
 #include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
+#include "builtins/system/serial_builtins.h"
 #include "builtins/system/system_builtins.h"
 #include "builtins/ui/ui_builtins.h"
 #include "vm/memory_builtins.h"
@@ -28,6 +29,7 @@ int bindAllBuiltins(BuiltinTable& table) {
   unknown += catalog::bindFamily(table, databaseBuiltins());
   unknown += catalog::bindFamily(table, fileBuiltins());
   unknown += catalog::bindFamily(table, registryBuiltins());
+  unknown += catalog::bindFamily(table, serialBuiltins());
   unknown += catalog::bindFamily(table, uiBuiltins());
   unknown += catalog::bindFamily(table, exitHandlerBuiltins());
   unknown += catalog::bindFamily(table, shellBuiltins());

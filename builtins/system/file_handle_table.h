@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/file_stream.h"
+#include "platform/serial_port.h"
 
 namespace vantic {
 
@@ -34,12 +36,19 @@ class FileHandleTable {
   // not reused while the table lives, so a stale handle never reaches a file
   // opened later.
   int32_t add(int descriptor, HandleKind kind = HandleKind::File);
+  // Takes over an open port, which the file rows reach through its channel.
+  // Closing the handle closes the port, also while a background watch
+  // still holds it.
+  int32_t addPort(std::unique_ptr<SerialPortChannel> port);
   // The descriptor behind a handle: FileStream::kNoFile for kNone,
-  // kRefusedDescriptor for an integer the table does not know.
+  // kRefusedDescriptor for an integer the table does not know and for a
+  // port (a port has no size and no position).
   int descriptor(int32_t handle) const;
   bool holds(int32_t handle, HandleKind kind) const;
-  // A FileStream over the handle's descriptor, for one call.
-  FileStream stream(int32_t handle) const { return FileStream(descriptor(handle)); }
+  // The port of a port handle, else null.
+  SerialPortChannel* port(int32_t handle) const;
+  // A FileStream over the handle's descriptor or port, for one call.
+  FileStream stream(int32_t handle) const;
   // Forgets the handle and closes its descriptor; false for an unknown handle.
   bool close(int32_t handle);
 
@@ -47,7 +56,9 @@ class FileHandleTable {
   struct Entry {
     int descriptor;
     HandleKind kind;
+    std::unique_ptr<SerialPortChannel> port;
   };
+  int32_t add(Entry entry);
   std::unordered_map<int32_t, Entry> entries_;
   int32_t next_ = 1;
 };
