@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "builtins/all_builtins.h"
+#include "builtins/system/serial_builtins.h"
 #include "builtins/ui/window_messages.h"
 #include "host/applet_shell.h"
 #include "host/control_service.h"
@@ -17,6 +18,7 @@
 #include "host/runtime_host.h"
 #include "host/surface_service.h"
 #include "host/vm_thread.h"
+#include "vm/ref_string.h"
 
 namespace vantic {
 
@@ -34,6 +36,8 @@ Runtime::~Runtime() {
   // The VM thread must not outlive the records it uses; a run that has not
   // ended by now has been left by run(), which ends the process instead.
   if (vm_ && vm_->isRunning()) vm_->stop();
+  // The watch reports to the runtime host, which goes before the Machine.
+  shutDownSerialPorts(machine_);
   player_.reset();
   shell_.reset();
   channel_.reset();
@@ -87,6 +91,9 @@ void Runtime::startApplet() {
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
   lendSystemHost();
   machine_.setService<BusObjects>(&busObjects_);
+  mapSerialPorts();
+  machine_.setService<PortMap>(&serialPorts_);
+  machine_.setService<PortEventSink>(runtimeHost_.get());
   bindAllBuiltins(machine_.builtins());
 
   MainWindow* window = window_.get();
@@ -118,6 +125,29 @@ void Runtime::lendSystemHost() {
   machine_.setService<SystemHost>(&systemHost_);
 }
 
+// The ports of --serial. A stand-in's path goes to standard error before the
+// program starts, for the program that plays the device.
+void Runtime::mapSerialPorts() {
+  for (const StartupOptions::SerialMapping& mapping : options_.serialPorts) {
+    std::u16string name = utf16FromUtf8(mapping.port);
+    if (name.back() != u':') name += u':';
+    if (mapping.target != "pty") {
+      serialPorts_.set(name, PortDevice{mapping.target, nullptr});
+      continue;
+    }
+    std::string error;
+    std::shared_ptr<PortStandIn> standIn = PortStandIn::create(error);
+    if (!standIn) {
+      std::fprintf(stderr, "vnrun: %s for %s\n", error.c_str(), mapping.port.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "vnrun: %s is the pseudo-terminal %s\n", utf8FromUtf16(name).c_str(),
+                 standIn->devicePath().c_str());
+    serialPorts_.set(name, PortDevice{"", standIn});
+  }
+  std::fflush(stderr);
+}
+
 // The close protocol's question: is an applet running that should stop
 // first? The program is told to halt and the close request is queued for it
 // (event code 4); it then runs its exit handler and closes again. The halt
@@ -146,6 +176,8 @@ void Runtime::programEnded(bool success) {
 }
 
 void Runtime::onShutDown() {
+  // The background port watch ends before the window goes, without an event.
+  shutDownSerialPorts(machine_);
   bridge_.close();
   shutDown_ = true;
   status_ = 0;

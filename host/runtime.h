@@ -14,6 +14,7 @@
 #include "host/window_table.h"
 #include "platform/automation/dbus/bus_objects.h"
 #include "platform/device_files.h"
+#include "platform/port_names.h"
 #include "platform/registry.h"
 #include "vm/machine.h"
 
@@ -61,6 +62,7 @@ class Runtime {
  private:
   void startApplet();
   void lendSystemHost();
+  void mapSerialPorts();
   bool requestStop();
   void programEnded(bool success);
   void onShutDown();
@@ -74,6 +76,7 @@ class Runtime {
   Registry registry_;
   SystemHost systemHost_;
   DbusObjects busObjects_;
+  PortMap serialPorts_;  // before the Machine: its ports may use the stand-ins
   Machine machine_;
   RuntimeApp app_;
   HostState host_;

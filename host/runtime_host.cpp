@@ -39,6 +39,17 @@ void RuntimeHost::outOfMemoryNotice() {
 
 EventInput& RuntimeHost::events() { return p_.host.events; }
 
+// Queued for the main window as message 12. A program waiting for any
+// message wakes up for it; one waiting for a tap or a character does not.
+void RuntimeHost::portEvent(uint32_t mask, int32_t handle) {
+  QueuedMessage message;
+  message.window = p_.window.handle();
+  message.message = kSerialEventMessage;
+  message.wParam = mask;
+  message.lParam = handle;
+  p_.host.events.queueMessage(message);
+}
+
 int32_t RuntimeHost::sendPrivate(const PrivateMessage& message) {
   return p_.bridge.call([&] { return p_.window.privateMessage(message); });
 }

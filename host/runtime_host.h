@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "builtins/system/serial_watch.h"
 #include "builtins/ui/ui_host.h"
 #include "host/startup_options.h"
 #include "vm/machine_host.h"
@@ -23,7 +24,7 @@ class WindowTable;
 struct HostState;
 struct RuntimeApp;
 
-class RuntimeHost : public MachineHost, public UiHost {
+class RuntimeHost : public MachineHost, public UiHost, public PortEventSink {
  public:
   struct Parts {
     const StartupOptions& options;
@@ -71,6 +72,9 @@ class RuntimeHost : public MachineHost, public UiHost {
   int32_t setTimer(uint32_t id, int32_t milliseconds) override;
   int32_t killTimer(uint32_t id) override;
   void synthesizeKey(uint8_t virtualKey, uint8_t scanCode, uint32_t flags, uint32_t extra) override;
+
+  // PortEventSink
+  void portEvent(uint32_t mask, int32_t handle) override;
 
  private:
   Parts p_;

@@ -23,6 +23,21 @@ bool parseNumber(const std::string& text, int32_t& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+// "COMn:=TARGET" (or "COMn=TARGET"), n from 1, TARGET not empty.
+bool parseSerial(const std::string& text, StartupOptions::SerialMapping& mapping) {
+  size_t equals = text.find('=');
+  if (equals == std::string::npos || equals + 1 == text.size()) return false;
+  std::string port = text.substr(0, equals);
+  if (port.size() < 4 || (port.compare(0, 3, "COM") != 0 && port.compare(0, 3, "com") != 0)) return false;
+  std::string digits = port.substr(3, port.back() == ':' ? port.size() - 4 : std::string::npos);
+  if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(digits) == 0) {
+    return false;
+  }
+  mapping = {port, text.substr(equals + 1)};
+  return true;
+}
+
 CommandLine failure(std::string message) {
   CommandLine c;
   c.action = CommandAction::Error;
@@ -70,6 +85,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
           return failure("--zoom needs a whole number from 1 to 8");
       } else if (a == "--screenshot") {
         if (!value(o.screenshot) || o.screenshot.empty()) return failure("--screenshot needs a file");
+      } else if (a == "--serial") {
+        StartupOptions::SerialMapping mapping;
+        if (!value(text) || !parseSerial(text, mapping))
+          return failure("--serial needs COMn:=DEVICE or COMn:=pty (n from 1 to 99)");
+        o.serialPorts.push_back(mapping);
       } else {
         return failure("unknown option " + a);
       }
@@ -86,7 +106,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
   return "Usage: vnrun [--headless] [--input FILE] [--screen WxH] [--depth N] [--zoom N]\n"
-         "             [--screenshot FILE.png] [--root DIR] [APPLET]\n"
+         "             [--screenshot FILE.png] [--serial COMn:=DEVICE|pty]\n"
+         "             [--root DIR] [APPLET]\n"
          "Runs a compiled applet (.app) in its window, or shows the applet shell when\n"
          "no runnable applet is given.\n"
          "\n"
@@ -103,6 +124,11 @@ std::string usageText() {
          "                 still see and capture its own size\n"
          "  --screenshot FILE.png\n"
          "                 save the picture of the window as it is when the run ends\n"
+         "  --serial COMn:=DEVICE\n"
+         "                 port COMn: is DEVICE (such as /dev/ttyUSB0) in this run;\n"
+         "                 COMn:=pty makes a pseudo-terminal stand in for the port\n"
+         "                 and prints the path a device program opens to play the\n"
+         "                 device; may be given for several ports\n"
          "  --root DIR     the device root (default $VANTIC_ROOT, else\n"
          "                 ~/.local/share/vantic/device)\n"
          "  --help         show this text\n"

@@ -23,6 +23,13 @@ struct StartupOptions {
   int32_t bitsPerPixel = 24;  // --depth 16|24|32
   int32_t zoom = 1;           // --zoom N: the screen shown N times larger
   std::string screenshot;     // --screenshot FILE.png: the picture saved at the end
+  // --serial NAME=TARGET: ports mapped for this run, TARGET a device path or
+  // "pty" for a pseudo-terminal that stands in for the port.
+  struct SerialMapping {
+    std::string port;
+    std::string target;
+  };
+  std::vector<SerialMapping> serialPorts;
 };
 
 enum class CommandAction { Run, Help, Version, Error };

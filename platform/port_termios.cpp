@@ -7,7 +7,9 @@ void applyPortSettings(termios& t, const PortSettings& s) {
   t.c_oflag &= ~tcflag_t(OPOST);
   t.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag |= CREAD | CLOCAL;
-  t.c_cc[VMIN] = 0;
+  // Reads never block (the port waits with poll), but a device program on the
+  // other end of a stand-in shares these attributes: one byte ends its read.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (s.setsDataBits) {
     static constexpr tcflag_t kSizes[] = {CS6, CS7, CS8};

@@ -23,6 +23,10 @@ namespace {
 // give-up check this often.
 constexpr int kSliceMs = 10;
 
+// How long a stand-in that ends waits for its device program to read what
+// the port sent.
+constexpr int kStandInDrainMs = 2000;
+
 struct Speed {
   uint32_t rate;
   speed_t code;
@@ -128,6 +132,13 @@ std::shared_ptr<PortStandIn> PortStandIn::create(std::string& error) {
 }
 
 PortStandIn::~PortStandIn() {
+  // Bytes that the device program has not read yet are lost when the
+  // controlling end closes. Like a port's driver, which lets its transmitter
+  // drain before it closes, give the device program a moment to take them.
+  for (int waited = 0; deviceSide_ >= 0 && waited < kStandInDrainMs && bytesWaiting(deviceSide_, FIONREAD) > 0;
+       waited += kSliceMs) {
+    usleep(kSliceMs * 1000);
+  }
   if (deviceSide_ >= 0) ::close(deviceSide_);
   if (controller_ >= 0) ::close(controller_);
 }

@@ -39,6 +39,14 @@ TEST(CommandLine, OptionsAndTheOneAppletPath) {
   EXPECT_EQ(screen.options.screenshot, "s.png");
   EXPECT_EQ(parseCommandLine({}).options.bitsPerPixel, 24);
   EXPECT_EQ(parseCommandLine({}).options.zoom, 1);
+  // Ports for the run, several at once.
+  c = parseCommandLine({"--serial", "COM1:=pty", "--serial", "com12=/dev/ttyUSB0", "x.app"});
+  ASSERT_EQ(c.action, CommandAction::Run);
+  ASSERT_EQ(c.options.serialPorts.size(), 2u);
+  EXPECT_EQ(c.options.serialPorts[0].port, "COM1:");
+  EXPECT_EQ(c.options.serialPorts[0].target, "pty");
+  EXPECT_EQ(c.options.serialPorts[1].port, "com12");
+  EXPECT_EQ(c.options.serialPorts[1].target, "/dev/ttyUSB0");
 }
 
 TEST(CommandLine, Refusals) {
@@ -47,6 +55,8 @@ TEST(CommandLine, Refusals) {
       {"--screen", "240x320x"}, {"--root"}, {"--input"}, {std::string(1024, 'a')},
       {"--depth", "8"}, {"--depth", "24bit"}, {"--depth"}, {"--zoom", "0"}, {"--zoom", "9"},
       {"--zoom", "2.5"}, {"--screenshot"}, {"--screenshot", ""},
+      {"--serial"}, {"--serial", "COM1:"}, {"--serial", "COM1:="}, {"--serial", "COM0:=pty"},
+      {"--serial", "LPT1:=pty"}, {"--serial", "COM100:=pty"}, {"--serial", "=pty"},
   };
   for (const auto& args : bad) EXPECT_EQ(parseCommandLine(args).action, CommandAction::Error) << args[0];
   EXPECT_EQ(parseCommandLine({std::string(1023, 'a')}).action, CommandAction::Run);
