@@ -2,11 +2,11 @@
 #include <string>
 
 #include "builtins/system/file_handle_table.h"
+#include "builtins/system/files.h"
 #include "builtins/system/registry_builtins.h"
 #include "builtins/system/serial_builtins.h"
 #include "builtins/system/serial_watch.h"
 #include "builtins/system/text_mode_table.h"
-#include "platform/device_files.h"
 #include "platform/port_names.h"
 #include "platform/port_settings.h"
 #include "platform/serial_port.h"
@@ -24,11 +24,6 @@ constexpr std::u16string_view kInfraredPortValue = u"Port";
 
 // Ports are text-mode 0: text goes out in the ANSI code page.
 constexpr int32_t kPortTextMode = 0;
-
-const DeviceFiles& deviceFiles(Machine& m) {
-  if (const DeviceFiles* lent = m.service<DeviceFiles>()) return *lent;
-  return m.state<DeviceFiles>();
-}
 
 FileHandleTable& handles(Machine& m) { return m.state<FileHandleTable>(); }
 
@@ -51,7 +46,7 @@ int32_t openPort(Machine& m, std::u16string_view name, const Value& baud, const 
                  const Value& timeout) {
   if (name.empty()) return 0;
   std::optional<PortDevice> device =
-      portDevice(portKey(name), m.service<PortMap>(), &machineRegistry(m), deviceFiles(m));
+      portDevice(portKey(name), m.service<PortMap>(), &machineRegistry(m), machineFiles(m));
   if (!device) return 0;
   std::shared_ptr<SerialPort> port =
       SerialPort::open(*device, portSettings(uint32_t(baud.asInt()), settings.textView()), timeout.asInt());

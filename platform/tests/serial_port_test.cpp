@@ -182,9 +182,16 @@ TEST_F(SerialPortTest, AMaskChangeOrACloseEndsAWait) {
   ASSERT_TRUE(port);
   ASSERT_TRUE(port->setMask(port_event::kCharReceived));
   std::optional<uint32_t> result;
-  std::thread waiter([&] { result = port->waitEvent(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  port->setMask(port_event::kRing);
+  std::atomic<bool> ended{false};
+  std::thread waiter([&] {
+    result = port->waitEvent();
+    ended = true;
+  });
+  // Any change after the wait began ends it (a pseudo-terminal never rings).
+  while (!ended) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    port->setMask(port_event::kRing);
+  }
   waiter.join();
   EXPECT_EQ(result, 0u);
 
