@@ -132,15 +132,22 @@ std::shared_ptr<PortStandIn> PortStandIn::create(std::string& error) {
 }
 
 PortStandIn::~PortStandIn() {
-  // Bytes that the device program has not read yet are lost when the
-  // controlling end closes. Like a port's driver, which lets its transmitter
-  // drain before it closes, give the device program a moment to take them.
-  for (int waited = 0; deviceSide_ >= 0 && waited < kStandInDrainMs && bytesWaiting(deviceSide_, FIONREAD) > 0;
-       waited += kSliceMs) {
-    usleep(kSliceMs * 1000);
-  }
+  drain();
   if (deviceSide_ >= 0) ::close(deviceSide_);
   if (controller_ >= 0) ::close(controller_);
+}
+
+// Like a port's driver, which lets its transmitter drain before the port
+// closes, a closing port waits for the device program to read what was sent:
+// bytes left unread are lost when the run ends. Nothing waiting counts once
+// it has been seen twice, since bytes on their way may not be counted yet.
+void PortStandIn::drain() {
+  if (deviceSide_ < 0) return;
+  int emptyChecks = 0;
+  for (int waited = 0; waited < kStandInDrainMs && emptyChecks < 2; waited += kSliceMs) {
+    usleep(kSliceMs * 1000);
+    emptyChecks = bytesWaiting(deviceSide_, FIONREAD) > 0 ? 0 : emptyChecks + 1;
+  }
 }
 
 int PortStandIn::acquire() {
@@ -185,6 +192,7 @@ void SerialPort::close() {
     waitsEnded_.wait(lock, [this] { return activeUses_ == 0; });
   }
   if (device_.standIn) {
+    device_.standIn->drain();
     device_.standIn->release();
   } else {
     static_cast<void>(ioctl(fd_, TIOCNXCL));

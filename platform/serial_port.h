@@ -72,9 +72,9 @@ inline constexpr int32_t kPortQueueBytes = 1200;
 // A pseudo-terminal that stands in for a port in one run: the applet's port
 // is its controlling end, and a program that plays the device opens
 // `devicePath()`. The port side is held open for the whole run, so the
-// device program may come and go without hanging the port up; at the end,
-// the stand-in waits up to two seconds for the device program to read what
-// the port sent.
+// device program may come and go without hanging the port up. When the port
+// closes, and when the run ends, the stand-in waits up to two seconds for the
+// device program to read what the port sent.
 class PortStandIn {
  public:
   // Null when no pseudo-terminal can be had; `error` says why.
@@ -88,6 +88,9 @@ class PortStandIn {
   int acquire();
   // The port was closed.
   void release() { inUse_ = false; }
+  // Waits (at most two seconds) until the device program has read what the
+  // port sent.
+  void drain();
 
  private:
   PortStandIn() = default;
