@@ -1,8 +1,5 @@
 #include "editor/instance_guard.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -14,13 +11,6 @@ namespace {
 
 constexpr int kConnectMs = 300;
 constexpr int kReplyMs = 2000;
-
-bool peerIsThisUser(QLocalSocket* socket) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == getuid();
-}
 
 }  // namespace
 
@@ -57,7 +47,7 @@ bool InstanceGuard::claim() {
 
 void InstanceGuard::serve(QLocalSocket* socket) {
   connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  if (!peerIsThisUser(socket)) {
+  if (!socketPeerIsThisUser(int(socket->socketDescriptor()))) {
     socket->abort();
     return;
   }

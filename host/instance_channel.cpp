@@ -1,8 +1,5 @@
 #include "host/instance_channel.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
@@ -30,13 +27,6 @@ QByteArray exchange(QLocalSocket& socket, const QByteArray& request) {
 }
 
 // The peer must be this user (the folder's mode already keeps others out).
-bool peerIsThisUser(QLocalSocket* socket) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == getuid();
-}
-
 }  // namespace
 
 InstanceChannel::InstanceChannel(std::function<QString()> title, std::function<void()> raise)
@@ -111,7 +101,7 @@ bool InstanceChannel::activateRuntimeTitled(std::u16string_view title) {
 
 void InstanceChannel::serve(QLocalSocket* socket) {
   connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  if (!peerIsThisUser(socket)) {
+  if (!socketPeerIsThisUser(int(socket->socketDescriptor()))) {
     socket->abort();
     return;
   }

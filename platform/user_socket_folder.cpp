@@ -1,5 +1,6 @@
 #include "platform/user_socket_folder.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ std::string userSocketFolder() {
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
   if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
   return folder;
+}
+
+bool socketPeerIsThisUser(int descriptor) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == ::getuid();
 }
 
 }  // namespace vantic

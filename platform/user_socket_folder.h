@@ -11,4 +11,8 @@ namespace vantic {
 // closed to everyone else.
 std::string userSocketFolder();
 
+// True when the process at the other end of this connected local socket runs
+// as this user; every program that listens in the folder checks its callers.
+bool socketPeerIsThisUser(int descriptor);
+
 }  // namespace vantic

@@ -1,8 +1,5 @@
 #include "viewer/help_instance.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QLocalSocket>
 
 #include "platform/user_socket_folder.h"
@@ -13,13 +10,6 @@ namespace {
 constexpr int kConnectMs = 500;
 constexpr int kReplyMs = 3000;
 constexpr qint64 kLongestRequest = 64 * 1024;
-
-bool peerIsThisUser(QLocalSocket* socket) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == getuid();
-}
 
 }  // namespace
 
@@ -68,7 +58,7 @@ bool HelpInstance::listen() {
 
 void HelpInstance::serve(QLocalSocket* socket) {
   connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  if (!peerIsThisUser(socket)) {
+  if (!socketPeerIsThisUser(int(socket->socketDescriptor()))) {
     socket->abort();
     return;
   }
