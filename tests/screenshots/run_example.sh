@@ -2,7 +2,8 @@
 # run_example.sh VNCC VNRUN CHECK_PIXELS SOURCE STEM [VNRUN OPTIONS...]
 # Compiles SOURCE, runs it headless in a fresh device root with STEM.input
 # as its input and a screenshot, then checks the screenshot against
-# STEM.pixels and standard output against STEM.out (when it exists).
+# STEM.pixels and standard output against STEM.out or STEM.pattern (when
+# there is one).
 set -u
 vncc="$1" vnrun="$2" check="$3" source="$4" stem="$5"
 shift 5
@@ -26,5 +27,20 @@ if [ $status -ne 0 ]; then
 fi
 if [ -f "$stem.out" ] && ! diff -u "$stem.out" "$work/stdout"; then
   exit 1
+fi
+# Output that depends on timing: each line must match the line of the same
+# number in STEM.pattern, an extended regular expression.
+if [ -f "$stem.pattern" ]; then
+  if [ "$(wc -l < "$stem.pattern")" -ne "$(wc -l < "$work/stdout")" ]; then
+    echo "output does not have the lines of $stem.pattern:" >&2
+    cat "$work/stdout" >&2
+    exit 1
+  fi
+  while IFS= read -r pattern && IFS= read -r line <&3; do
+    if ! grep -Eqx -- "$pattern" <<< "$line"; then
+      echo "\"$line\" does not match \"$pattern\"" >&2
+      exit 1
+    fi
+  done < "$stem.pattern" 3< "$work/stdout"
 fi
 "$check" "$work/shot.png" "$stem.pixels"
