@@ -1,10 +1,8 @@
 #include "platform/library_locator.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-
+#include "platform/install_layout.h"
 #include "vm/ref_string.h"
 
 namespace vantic {
@@ -14,14 +12,6 @@ std::string folderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string programFolder() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  buffer[n] = '\0';
-  return folderOf(buffer);
 }
 
 bool isFile(const std::string& path) {
@@ -36,7 +26,8 @@ std::string locateExtensionLibrary(const DeviceFiles& files, const std::string& 
   if (name.find_first_of(u"\\/") != std::u16string_view::npos) return files.nativePath(name);
   const std::string folders[] = {
       appletPath.empty() ? std::string() : folderOf(appletPath),
-      programFolder(),
+      runningProgramFolder(),
+      installedLibraryFolder(),
       files.nativePath(u"\\Windows"),
   };
   for (const std::string& folder : folders) {

@@ -1,11 +1,14 @@
 // vnhelp: the help viewer. `vnhelp [--root DIR] file:PATH#ANCHOR` shows the
-// help file at the anchor; while a viewer of this user runs, a later start
-// shows its address in that one and ends.
+// help file at the anchor; without an address it shows the contents of the
+// help file installed with it. While a viewer of this user runs, a later
+// start shows its address in that one and ends.
 #include <cstdio>
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "platform/device_files.h"
+#include "platform/install_layout.h"
 #include "viewer/help_address.h"
 #include "viewer/help_instance.h"
 #include "viewer/help_window.h"
@@ -19,6 +22,14 @@ QString nativeAddress(const vantic::HelpAddress& address) {
   QString text = QStringLiteral("file:") + address.file;
   if (!address.anchor.isEmpty()) text += u'#' + address.anchor;
   return text;
+}
+
+// The contents of the help file installed with the viewer
+// (../share/vantic/vnhelp.htp); empty when there is none.
+QString installedHelpAddress() {
+  QString file = QString::fromStdString(vantic::installedDataFolder()) + QStringLiteral("/vnhelp.htp");
+  if (!QFileInfo(file).isFile()) return {};
+  return QStringLiteral("file:") + file + QStringLiteral("#Main-Contents");
 }
 
 }  // namespace
@@ -41,6 +52,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (address.isEmpty()) address = installedHelpAddress();
   vantic::DeviceFiles files(root.toStdString());
   vantic::HelpAddress help = vantic::parseHelpAddress(address, files);
   if (!help.file.isEmpty() && vantic::HelpInstance::handOver(nativeAddress(help))) return 0;
