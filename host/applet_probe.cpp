@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/device_files.h"
 #include "vm/applet_format.h"
 
 namespace vantic {
@@ -14,6 +15,11 @@ int32_t littleEndianAt(const unsigned char* bytes, size_t at) {
 }
 
 }  // namespace
+
+std::string appletFileOfPath(const std::string& path, const DeviceFiles& files) {
+  if (!path.empty() && path[0] == '\\') return files.nativePath(std::string_view(path));
+  return path;
+}
 
 AppletProbe probeApplet(const std::string& nativePath) {
   AppletProbe probe;

@@ -7,6 +7,12 @@
 
 namespace vantic {
 
+class DeviceFiles;
+
+// The file of an applet path as the command line gives it: one that starts
+// with "\" is a device path, anything else is used as it is.
+std::string appletFileOfPath(const std::string& path, const DeviceFiles& files);
+
 enum class AppletKind {
   Current,  // version 3000: run here
   Legacy,   // 1976, 1982, 1999, 2000: hand to the older runtime

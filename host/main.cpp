@@ -1,72 +1,49 @@
 // vnrun: runs a compiled applet in its window, or shows the applet shell.
+//
+// This program itself loads no GUI library. A headless run of a program
+// that only computes and writes to the console runs right here
+// (console_run.h); every other run continues in vnrun-window, the runtime
+// with its window system, which takes this process's place (exec) with the
+// same arguments.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
-#include "host/applet_catalog.h"
 #include "host/applet_probe.h"
-#include "host/dialogs.h"
-#include "host/input_script.h"
-#include "host/legacy_runtime.h"
-#include "host/runtime.h"
+#include "host/console_run.h"
 #include "host/startup_options.h"
 #include "platform/device_files.h"
-#include "vm/ref_string.h"
+#include "vm/applet_format.h"
 
 namespace {
 
 using namespace vantic;
-
-QtMessageHandler previousHandler = nullptr;
-
-// Qt ends the process on a fatal error (a display it cannot open, say); say
-// so plainly and exit with status 1 instead of aborting.
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "vnrun: %s\n", message.toLocal8Bit().constData());
-    std::fflush(stderr);
-    ::_exit(1);
-  }
-  // Qt's note that it picked a default runtime folder is noise in our output.
-  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
-  if (previousHandler) previousHandler(type, context, message);
-}
-
-bool haveDisplay() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "vnrun: %s\n", message.c_str());
   return 1;
 }
 
-// The applet path as given; one that starts with "\" is a device path.
-std::string fileOfAppletPath(const std::string& path, const DeviceFiles& files) {
-  if (!path.empty() && path[0] == '\\') return files.nativePath(std::string_view(path));
-  return path;
+std::string ownProgram() {
+  std::vector<char> self(4096);
+  ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  return length > 0 ? std::string(self.data(), size_t(length)) : std::string();
 }
 
-std::unique_ptr<DialogPresenter> makeDialogs(const StartupOptions& options, const DeviceFiles& files) {
-  if (options.headless)
-    return std::make_unique<AnsweredDialogs>(parseAnswerList(std::getenv("VANTIC_ANSWERS")), stderr);
-  return std::make_unique<WindowDialogs>(files);
-}
-
-// Headless shell: the applets it would list, one display name a line.
-int listApplets(const DeviceFiles& files) {
-  for (const CatalogEntry& entry : scanApplets(files))
-    std::printf("%s\n", utf8FromUtf16(displayName(entry.devicePath)).c_str());
-  return 0;
+// The window runtime beside this program takes over the process. Its first
+// argument is this program's path: the runtime looks for its older sibling
+// and refuses to carry its name by the program that the user started.
+int continueInWindowRuntime(char** argv) {
+  std::string self = ownProgram();
+  std::string program = self.substr(0, self.rfind('/') + 1) + "vnrun-window";
+  if (!self.empty()) argv[0] = self.data();
+  ::execv(program.c_str(), argv);
+  return fail("cannot start " + program + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -79,54 +56,19 @@ int main(int argc, char** argv) {
     case CommandAction::Error: return fail(command.error + "\nTry 'vnrun --help'.");
     case CommandAction::Run: break;
   }
-  StartupOptions options = command.options;
-  if (options.headless) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  } else if (!haveDisplay()) {
-    return fail("no display to show a window on (DISPLAY is not set); use --headless to run without one");
-  }
-  if (!options.inputScript.empty()) {
-    std::vector<ScriptStep> steps;
-    std::string error;
-    if (!readInputScript(options.inputScript, steps, error)) return fail(error);
-  }
-
-  DeviceFiles files(options.deviceRoot);
-  if (!files.ready()) return fail("cannot create the device root " + files.root());
-  // Code loaded into this process (automation servers registering
-  // themselves) and programs it starts use the same device root. Set
-  // before any other thread runs.
-  ::setenv("VANTIC_ROOT", files.root().c_str(), 1);
-
-  previousHandler = qInstallMessageHandler(messageHandler);
-  // --zoom scales the whole window, controls and fonts included, while
-  // applets keep their own coordinates. Programs this runtime starts do not
-  // inherit the factor.
-  if (options.zoom > 1) ::setenv("QT_SCALE_FACTOR", std::to_string(options.zoom).c_str(), 1);
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication application(qtArgc, qtArgv);
-  if (options.zoom > 1) ::unsetenv("QT_SCALE_FACTOR");
-  application.setApplicationName(QStringLiteral("vnrun"));
-
-  std::string nativeApplet = fileOfAppletPath(options.appletPath, files);
-  AppletProbe probe = probeApplet(nativeApplet);
-  auto dialogs = makeDialogs(options, files);
-  switch (probe.kind) {
-    case AppletKind::Legacy:
-      handOverToLegacyRuntime(QCoreApplication::applicationFilePath(), options.appletPath, *dialogs);
-      return 0;
-    case AppletKind::Current: {
-      WindowModeFlags flags = windowModeFlags(probe.windowMode);
-      options.shellMode = false;
-      options.menuBarEnabled = flags.menuBar;
-      options.fullScreen = flags.fullScreen;
-      break;
+  const StartupOptions& options = command.options;
+  if (options.headless && !options.appletPath.empty()) {
+    DeviceFiles files(options.deviceRoot);
+    if (!files.ready()) return fail("cannot create the device root " + files.root());
+    std::string nativeApplet = appletFileOfPath(options.appletPath, files);
+    AppletImage image;
+    if (readAppletFile(nativeApplet, image) == AppletReadStatus::Ok && runsOnConsoleAlone(image, options)) {
+      // As the window runtime does: code loaded here and programs started
+      // from here use the same device root.
+      ::setenv("VANTIC_ROOT", files.root().c_str(), 1);
+      return runOnConsole(image, options, files, nativeApplet);
     }
-    case AppletKind::None:
-      if (options.headless) return listApplets(files);
-      break;
   }
-  Runtime runtime(options, files, nativeApplet, std::move(dialogs));
-  return runtime.run();
+  (void)argc;
+  return continueInWindowRuntime(argv);
 }

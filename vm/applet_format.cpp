@@ -1,5 +1,10 @@
 #include "vm/applet_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -253,10 +258,26 @@ AppletReadStatus readApplet(const uint8_t* data, size_t size, AppletImage& out) 
 }
 
 AppletReadStatus readAppletFile(const std::string& path, AppletImage& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return AppletReadStatus::Unreadable;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return AppletReadStatus::Unreadable;
+  // A folder or any other file that is not a regular file is unreadable
+  // (reading a folder through a stream would throw).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return AppletReadStatus::Unreadable;
+  struct stat info {};
+  std::vector<uint8_t> bytes;
+  bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (readable) {
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += size_t(got);
+    }
+    bytes.resize(done);  // a file that shrank while being read gives what was there
+  }
+  ::close(fd);
+  if (!readable) return AppletReadStatus::Unreadable;
   return readApplet(bytes.data(), bytes.size(), out);
 }
 

@@ -100,6 +100,61 @@ TEST_F(Vnrun, WarningsGoOnAndLoadFailuresFail) {
   EXPECT_NE(r.err.find("cannot load the applet"), std::string::npos) << r.err;
 }
 
+// Headless console programs run without the window host; an input script
+// (here an empty one) sends the same program through the window host. Both
+// must give the same output, messages and status.
+TEST_F(Vnrun, ConsoleProgramsRunTheSameWithAndWithoutTheWindowHost) {
+  root.write("empty.input", "");
+  struct Case {
+    const char* name;
+    AppletAssembly program;
+  };
+  std::vector<Case> cases;
+  {
+    AppletAssembly a;  // strings, math, memory and the console rows
+    a.text(u"Abc");
+    a.call("str_upper", 1);
+    writeTopLine(a);
+    a.op(CInt, 16);
+    a.op(ToFloat);
+    a.call("math_sqrt", 1);
+    writeTopLine(a);
+    a.op(CInt, 3);
+    a.call("mem_alloc", 1);
+    writeTopLine(a);
+    a.callDrop("con_clear", 0);
+    a.text(u"n");
+    a.callDrop("con_write", 1);
+    writeLine(a, u"o\r");
+    a.op(Halt);
+    cases.push_back({"built-ins", a});
+  }
+  {
+    AppletAssembly a;  // a warning, then a runtime error
+    writeLine(a, u"start");
+    a.text(u"x");
+    a.op(Neg);
+    a.op(CInt, 0);
+    a.op(Load);
+    cases.push_back({"warning and error", a});
+  }
+  {
+    AppletAssembly a;  // an empty row: no handler, the result value pushed
+    a.op(LibraryCall, 176);
+    writeTopLine(a);
+    a.op(Halt);
+    cases.push_back({"empty row", a});
+  }
+  for (Case& c : cases) {
+    Outcome alone = headless(c.program);
+    Outcome windowed = headless(c.program, {"--input", QString::fromStdString(root.file("empty.input"))});
+    EXPECT_EQ(alone.status, windowed.status) << c.name;
+    EXPECT_EQ(alone.out, windowed.out) << c.name;
+    EXPECT_EQ(alone.err, windowed.err) << c.name;
+    EXPECT_NE(alone.out, "") << c.name;
+  }
+}
+
 TEST_F(Vnrun, DialogsAreAnsweredFromTheList) {
   AppletAssembly a;
   a.text(u"Delete it?");
@@ -178,7 +233,10 @@ TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
   // Beside a copy of vnrun, the older runtime gets the applet path.
   namespace fs = std::filesystem;
   fs::create_directories(root.file("bin"));
+  // vnrun hands a run that needs windows to vnrun-window beside it.
+  fs::path windowRuntime = fs::path(VNRUN_PATH).parent_path() / "vnrun-window";
   fs::copy_file(VNRUN_PATH, root.file("bin/vnrun"));
+  fs::copy_file(windowRuntime, root.file("bin/vnrun-window"));
   root.write("bin/vnshellv2", "#!/bin/sh\necho \"$@\" > \"" + root.file("handed.txt") + "\"\n");
   fs::permissions(root.file("bin/vnshellv2"), fs::perms::owner_all);
   QProcess copy;
@@ -193,6 +251,7 @@ TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
 
   // A runtime that carries the older runtime's name refuses.
   fs::copy_file(VNRUN_PATH, root.file("vnshellv2"));
+  fs::copy_file(windowRuntime, root.file("vnrun-window"));
   QProcess renamed;
   renamed.start(QString::fromStdString(root.file("vnshellv2")), {"--headless", "--root", rootArg, applet});
   ASSERT_TRUE(renamed.waitForFinished(10000));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "machine_fixture.h"
@@ -84,6 +85,18 @@ TEST(AppletFormat, EveryTruncationIsRefused) {
   }
   AppletImage read;
   EXPECT_EQ(readApplet(bytes.data(), 95, read), AppletReadStatus::Unreadable);
+}
+
+TEST(AppletFormat, FilesReadWholeAndFoldersOrMissingFilesAreUnreadable) {
+  std::string folder = ::testing::TempDir() + "applet_format_read";
+  std::filesystem::create_directories(folder);
+  AppletImage read;
+  EXPECT_EQ(readAppletFile(folder, read), AppletReadStatus::Unreadable);
+  EXPECT_EQ(readAppletFile(folder + "/missing.app", read), AppletReadStatus::Unreadable);
+  ASSERT_TRUE(writeAppletFile(sampleImage(), folder + "/t.app"));
+  ASSERT_EQ(readAppletFile(folder + "/t.app", read), AppletReadStatus::Ok);
+  EXPECT_EQ(writeApplet(read), writeApplet(sampleImage()));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(AppletFormat, DamagedCountsAndOpcodesAreRefused) {
