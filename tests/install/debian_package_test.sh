@@ -27,7 +27,7 @@ for package in libc6 libstdc++6 libqt6widgets6 libqt6network6 libsqlite3-0 libas
 done
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $NF}')"
-for path in ./usr/bin/vnrun ./usr/bin/vnedit ./usr/bin/vncc ./usr/bin/vnreg ./usr/bin/vnhelp \
+for path in ./usr/bin/vnrun ./usr/bin/vnrun-window ./usr/bin/vnedit ./usr/bin/vncc ./usr/bin/vnreg ./usr/bin/vnhelp \
             ./usr/lib/vantic/libvncomp.so ./usr/lib/vantic/libvantic.so ./usr/include/vantic/extension.h \
             ./usr/share/applications/vantic-editor.desktop ./usr/share/mime/packages/vantic.xml; do
   grep -qxF "$path" <<< "$contents" || fail "the package lacks $path"

@@ -35,7 +35,7 @@ plain_environment=(env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$work/home" VAN
 in_prefix() { "${plain_environment[@]}" "$@"; }
 
 # --- the layout
-for path in bin/vnrun bin/vnedit bin/vncc bin/vnreg bin/vnhelp \
+for path in bin/vnrun bin/vnrun-window bin/vnedit bin/vncc bin/vnreg bin/vnhelp \
             lib/vantic/libvncomp.so lib/vantic/libvantic.so lib/vantic/vnsample.so lib/vantic/vncalc.so \
             lib/pkgconfig/vantic.pc \
             include/vantic/extension.h include/vantic/automation.h include/vantic/registry.h include/vantic/compiler.h \
