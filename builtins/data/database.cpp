@@ -1,4 +1,3 @@
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -6,6 +5,7 @@
 #include "builtins/data/database_builtins.h"
 #include "platform/device_files.h"
 #include "platform/object_store.h"
+#include "vm/handle_table.h"
 #include "vm/machine.h"
 
 namespace vantic {
@@ -23,13 +23,13 @@ struct Enumeration {
 };
 
 // The applet's database state: the open handle, the current database and
-// the running enumeration, with the objects behind the handles. Handles are
-// numbers that are never given out twice, so a closed handle stays invalid.
+// the running enumeration, with the objects behind the handles. The tables
+// draw their numbers from the Machine's, so a closed handle stays invalid.
 struct DatabaseState {
   int32_t openHandle = 0;
   int32_t currentDatabase = 0;
   int32_t enumerationHandle = 0;
-  int32_t nextHandle = 1;
+  bool joined = false;
 
   // Declared before the handles so that they go first.
   std::optional<DeviceFiles> defaultFiles;
@@ -37,8 +37,8 @@ struct DatabaseState {
   std::unique_ptr<ObjectStore> ownStore;
   ObjectStore* active = nullptr;
 
-  std::map<int32_t, std::unique_ptr<ObjectDatabase>> databases;
-  std::map<int32_t, Enumeration> enumerations;
+  HandleTable<std::unique_ptr<ObjectDatabase>> databases;
+  HandleTable<Enumeration> enumerations;
 };
 
 // The store the machine uses: one the host lends, else the one in the
@@ -71,6 +71,11 @@ ObjectStore& storeOf(Machine& m, DatabaseState& state) {
 
 DatabaseState& stateOf(Machine& m) {
   DatabaseState& state = m.state<DatabaseState>();
+  if (!state.joined) {
+    state.databases.drawNumbersFrom(handleNumbers(m));
+    state.enumerations.drawNumbersFrom(handleNumbers(m));
+    state.joined = true;
+  }
   storeOf(m, state);
   return state;
 }
@@ -78,8 +83,8 @@ DatabaseState& stateOf(Machine& m) {
 // The open database, or null when the open handle names none.
 ObjectDatabase* openDatabase(Machine& m) {
   DatabaseState& state = stateOf(m);
-  auto it = state.databases.find(state.openHandle);
-  return it == state.databases.end() ? nullptr : it->second.get();
+  std::unique_ptr<ObjectDatabase>* db = state.databases.find(state.openHandle);
+  return db ? db->get() : nullptr;
 }
 
 // A property's value as the applet sees it.
@@ -119,7 +124,7 @@ void dbOpen(Machine& m, Value& result, int, Value* args) {
   ObjectStore& store = storeOf(m, state);
   state.currentDatabase = args[0].asInt();
   // The database opened before is superseded: release it.
-  state.databases.erase(state.openHandle);
+  state.databases.close(state.openHandle);
   std::unique_ptr<ObjectDatabase> db = state.currentDatabase != 0
                                            ? store.open(uint32_t(state.currentDatabase))
                                            : store.openByName(args[1].textView());
@@ -129,15 +134,18 @@ void dbOpen(Machine& m, Value& result, int, Value* args) {
     return;
   }
   state.currentDatabase = int32_t(db->id());
-  state.openHandle = state.nextHandle++;
-  state.databases[state.openHandle] = std::move(db);
+  state.openHandle = state.databases.add(std::move(db));
+  if (state.openHandle == HandleNumbers::kNone) {
+    result.setInt(0);
+    return;
+  }
   result.setInt(state.currentDatabase);
 }
 
 // The open handle stays as it is, so record operations after it fail.
 void dbClose(Machine& m, Value& result, int, Value*) {
   DatabaseState& state = stateOf(m);
-  result.setInt(state.databases.erase(state.openHandle) ? 1 : 0);
+  result.setInt(state.databases.close(state.openHandle) ? 1 : 0);
 }
 
 void dbDelete(Machine& m, Value& result, int, Value* args) {
@@ -205,23 +213,21 @@ void dbEnum(Machine& m, Value& result, int, Value* args) {
   int32_t mode = args[0].asInt();
   if (mode == 1) {
     // A new enumeration supersedes the running one.
-    state.enumerations.erase(state.enumerationHandle);
+    state.enumerations.close(state.enumerationHandle);
     Enumeration enumeration;
     if (!store.databasesOfType(uint32_t(args[1].asInt()), enumeration.ids)) {
       state.enumerationHandle = kInvalidHandle;
       result.setInt(-1);
       return;
     }
-    state.enumerationHandle = state.nextHandle++;
-    state.enumerations[state.enumerationHandle] = std::move(enumeration);
-    result.setInt(1);
+    state.enumerationHandle = state.enumerations.add(std::move(enumeration));
+    result.setInt(state.enumerationHandle != HandleNumbers::kNone ? 1 : -1);
     return;
   }
   if (mode == 0) {
     uint32_t next = 0;
-    auto it = state.enumerations.find(state.enumerationHandle);
-    if (it != state.enumerations.end()) {
-      Enumeration& e = it->second;
+    if (Enumeration* found = state.enumerations.find(state.enumerationHandle)) {
+      Enumeration& e = *found;
       // Databases deleted since the enumeration began are skipped.
       while (e.next < e.ids.size() && !next) {
         uint32_t id = e.ids[e.next++];

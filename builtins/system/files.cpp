@@ -16,11 +16,16 @@
 namespace vantic {
 namespace {
 
-// The one directory search that file_find runs.
-struct FindState {
-  bool open = false;
+// A directory search: the matching names and the next one to give.
+struct DirectorySearch {
   std::vector<std::u16string> names;
   size_t next = 0;
+};
+
+// The one directory search that file_find runs, by its handle in the
+// Machine's table of searches (0: none).
+struct FindState {
+  int32_t search = 0;
 };
 
 // Reads longer than this are made in pieces, so that a large byte count
@@ -29,18 +34,18 @@ constexpr int32_t kReadPiece = 64 * 1024;
 
 std::string nativePath(Machine& m, const Value& path) { return machineFiles(m).nativePath(path.textView()); }
 
-FileHandleTable& handles(Machine& m) { return m.state<FileHandleTable>(); }
 TextModeTable& textModes(Machine& m) { return m.state<TextModeTable>(); }
-FileStream stream(Machine& m, const Value& handle) { return handles(m).stream(handle.asInt()); }
+FileStream stream(Machine& m, const Value& handle) { return fileStream(m, handle.asInt()); }
 
 // --- handles ---------------------------------------------------------------
 
 void fileOpen(Machine& m, Value& result, int, Value* args) {
-  result.setInt(FileHandleTable::kNone);
+  result.setInt(file_handles::kNone);
   FileStream file;
   file.path = nativePath(m, args[0]);
   if (file.open(args[2].asInt()) != 0) return;
-  int32_t handle = handles(m).add(file.release());
+  int32_t handle = fileHandles(m).add(OpenFile(file.release()));
+  if (handle == HandleNumbers::kNone) return;
   textModes(m).add(handle, args[1].asInt());
   result.setInt(handle);
 }
@@ -48,7 +53,7 @@ void fileOpen(Machine& m, Value& result, int, Value* args) {
 void fileClose(Machine& m, Value&, int, Value* args) {
   int32_t handle = args[0].asInt();
   textModes(m).remove(handle);
-  if (handle != FileHandleTable::kNone) handles(m).close(handle);
+  fileHandles(m).close(handle);
 }
 
 // Up to n bytes, in pieces; stops at the first piece that comes short.
@@ -69,7 +74,7 @@ void fileReadText(Machine& m, Value& result, int, Value* args) {
   result.setString(RefString());
   int32_t handle = args[0].asInt();
   int32_t n = args[1].asInt();
-  if (handle == FileHandleTable::kNone || n == 0) return;
+  if (handle == file_handles::kNone || n == 0) return;
   if (n < 0) {
     // A buffer of a negative size cannot be had: the out-of-memory condition.
     m.outOfMemory();
@@ -112,7 +117,7 @@ void fileWriteText(Machine& m, Value& result, int, Value* args) {
   int32_t mode = textModes(m).mode(handle);
   uint32_t length = uint32_t(text.size()) * (mode == TextModeTable::kUtf16 ? 2 : 1);
   uint32_t count = std::min(length, uint32_t(args[2].asInt()));
-  if (handle == FileHandleTable::kNone) {
+  if (handle == file_handles::kNone) {
     result.setInt(-1);
     return;
   }
@@ -183,17 +188,21 @@ void fileReadInt(Machine& m, Value& result, int, Value* args) { result.setInt(st
 
 void fileFind(Machine& m, Value& result, int, Value* args) {
   FindState& find = m.state<FindState>();
+  HandleTable<DirectorySearch>& searches = handleTable<DirectorySearch>(m);
   if (args[0].asInt() == 1) {
-    find.names = findMatchingNames(machineFiles(m), args[1].textView());
-    find.next = 0;
-    find.open = !find.names.empty();
+    // A new search supersedes the running one.
+    searches.close(find.search);
+    DirectorySearch search{findMatchingNames(machineFiles(m), args[1].textView())};
+    find.search = search.names.empty() ? 0 : searches.add(std::move(search));
   }
-  if (!find.open || find.next >= find.names.size()) {
-    find = FindState();
+  DirectorySearch* search = searches.find(find.search);
+  if (!search || search->next >= search->names.size()) {
+    searches.close(find.search);
+    find.search = 0;
     result.setString(RefString());
     return;
   }
-  result.setString(find.names[find.next++]);
+  result.setString(search->names[search->next++]);
 }
 
 void setSuccess(Value& result, bool ok) { result.setInt(ok ? 1 : 0); }

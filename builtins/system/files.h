@@ -1,5 +1,5 @@
 // The file and directory built-ins (file_...): handles from the Machine's
-// FileHandleTable, paths through the DeviceFiles service the host lends.
+// file handle table, paths through the DeviceFiles service the host lends.
 #pragma once
 
 #include <span>

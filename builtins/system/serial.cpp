@@ -25,15 +25,16 @@ constexpr std::u16string_view kInfraredPortValue = u"Port";
 // Ports are text-mode 0: text goes out in the ANSI code page.
 constexpr int32_t kPortTextMode = 0;
 
-FileHandleTable& handles(Machine& m) { return m.state<FileHandleTable>(); }
-
 // The port behind a handle; null for a handle that is not an open port.
-std::shared_ptr<SerialPort> sharedPortOf(Machine& m, const Value& handle) {
-  SerialPortChannel* channel = handles(m).port(handle.asInt());
-  return channel ? channel->port() : nullptr;
+SerialPort* portOf(Machine& m, const Value& handle) {
+  const OpenFile* file = fileHandles(m).find(handle.asInt());
+  return file && file->port() ? file->port()->port().get() : nullptr;
 }
 
-SerialPort* portOf(Machine& m, const Value& handle) { return sharedPortOf(m, handle).get(); }
+std::shared_ptr<SerialPort> sharedPortOf(Machine& m, const Value& handle) {
+  const OpenFile* file = fileHandles(m).find(handle.asInt());
+  return file && file->port() ? file->port()->port() : nullptr;
+}
 
 // A wait on the VM thread ends when the program is asked to stop.
 SerialPort::GiveUp programStopping(Machine& m) {
@@ -51,7 +52,8 @@ int32_t openPort(Machine& m, std::u16string_view name, const Value& baud, const 
   std::shared_ptr<SerialPort> port =
       SerialPort::open(*device, portSettings(uint32_t(baud.asInt()), settings.textView()), timeout.asInt());
   if (!port) return 0;
-  int32_t handle = handles(m).addPort(std::make_unique<SerialPortChannel>(port, programStopping(m)));
+  int32_t handle = fileHandles(m).add(OpenFile(std::make_unique<SerialPortChannel>(port, programStopping(m))));
+  if (handle == HandleNumbers::kNone) return 0;
   m.state<TextModeTable>().add(handle, kPortTextMode);
   return handle;
 }
