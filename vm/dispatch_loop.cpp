@@ -14,60 +14,27 @@
 // check their targets instead.
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "vm/instruction_fusion.h"
 #include "vm/machine.h"
+#include "vm/number_rules.h"
 #include "vm/opcode_handlers.h"
 
 namespace vantic {
 namespace {
 
-constexpr uint8_t kEndOfCode = 62;
+constexpr uint8_t kEndOfCode = kOpcodeCount;  // the first undefined code
 constexpr uint8_t kHandlerOnly = kFusedEnd;  // exec code: run the handler, no fast path
 
 bool bothInt(const Value& a, const Value& b) { return a.type() == vtInt && b.type() == vtInt; }
 bool bothFloat(const Value& a, const Value& b) { return a.type() == vtFloat && b.type() == vtFloat; }
 
-int compareInts(int32_t a, int32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
-int compareFloats(double a, double b) {
-  if (a == b) return 0;
-  return a > b ? 1 : -1;
-}
-
-[[gnu::always_inline]] inline bool compareTest(uint8_t op, int t) {
-  switch (op) {
-    case Eq: return t == 0;
-    case NEq: return t != 0;
-    case LT: return t == -1;
-    case LTE: return t <= 0;
-    case GT: return t == 1;
-    default: return t >= 0;  // GTE
-  }
-}
-
-// An integer operation whose result is plain; false for the one case that
-// fails the instruction (the smallest integer divided by -1).
-[[gnu::always_inline]] inline bool intBinary(uint8_t op, int32_t a, int32_t b, int32_t& out) {
-  uint32_t x = uint32_t(a), y = uint32_t(b);
-  switch (op) {
-    case Add: out = int32_t(x + y); return true;
-    case Sub: out = int32_t(x - y); return true;
-    case Mult: out = int32_t(x * y); return true;
-    case Div:
-    case Mod:
-      if (b == 0) b = 1;
-      if (a == INT32_MIN && b == -1) return false;
-      out = op == Div ? a / b : a % b;
-      return true;
-    case BAnd: out = int32_t(x & y); return true;
-    case BOr: out = int32_t(x | y); return true;
-    case Xor: out = int32_t(x ^ y); return true;
-    case SL: out = int32_t(x << (y & 31)); return true;
-    case SR: out = a >> (y & 31); return true;
-    default: out = compareTest(op, compareInts(a, b)) ? 1 : 0; return true;
-  }
-}
+using rules::compareFloats;
+using rules::compareInts;
+using rules::comparisonHolds;
+using rules::intBinary;
 
 }  // namespace
 
@@ -103,21 +70,21 @@ bool Machine::runLoop() {
   Value* sp = stack.rawTop();
   Value* limit = stack.rawLimit();
 
-  static const void* const kLabels[kFusedEnd + 1] = {
-      &&op_CInt,  &&op_CChar, &&op_CFloat, &&generic, &&op_ToInt, &&generic, &&op_ToFloat, &&generic,  // 0-7
-      &&op_Load,  &&op_Save,  &&generic,   &&op_IncA, &&op_DecA, &&op_IncB, &&op_DecB, &&op_Add,    // 8-15
-      &&op_Sub,   &&op_Mult,  &&op_IntOp,  &&op_IntOp, &&op_Neg, &&op_Not, &&generic, &&generic,   // 16-23
-      &&op_Eq,    &&op_NEq,   &&op_LT,     &&op_LTE,  &&op_GT,   &&op_GTE,  &&op_Jmp,  &&op_JmpZ,   // 24-31
-      &&op_JmpNZ, &&op_Ret,   &&op_SetRet, &&op_SetRet0, &&op_Pop, &&op_PopN, &&op_Link, &&op_UnLink,  // 32-39
-      &&op_Halt,  &&op_Swap,  &&op_IntOp,  &&op_IntOp, &&generic, &&op_IntOp, &&op_IntOp, &&op_IntOp,  // 40-47
-      &&op_WordPFP, &&generic, &&generic,  &&op_DirectCall, &&generic, &&generic, &&generic, &&generic,  // 48-55
-      &&generic,  &&generic,  &&generic,   &&generic, &&generic, &&generic, &&off_end, &&off_end,   // 56-63
-      &&fuse_LoadLocal, &&fuse_LoadGlobal, &&fuse_LocalElement, &&fuse_LocalElementAddress,           // 64-67
-      &&fuse_StepLocal, &&fuse_SavePop, &&fuse_ConstOp, &&fuse_CompareJump,                            // 68-71
-      &&fuse_LocalConstCompareJump, &&fuse_LocalLocalOp, &&fuse_LocalLocalCompareJump,               // 72-74
-      &&fuse_ConstSavePop, &&fuse_AddressLoadLocal, &&fuse_ReturnValue, &&fuse_CallLink,               // 75-78
-      &&generic,                                                                                       // kHandlerOnly
+  // The code for each exec code: the opcodes in code order, the two
+  // undefined codes (running off the end), the fused sequences, and the
+  // marker that runs an opcode's handler alone.
+#define VANTIC_OPCODE_LABEL(name, operand, handler, label) &&label,
+#define VANTIC_FUSED_LABEL(name) &&fuse_##name,
+  static const void* const kLabels[] = {
+      VANTIC_OPCODES(VANTIC_OPCODE_LABEL)  // 0 to kOpcodeCount - 1
+      &&off_end, &&off_end,                // up to kFusedFirst
+      VANTIC_FUSED_SEQUENCES(VANTIC_FUSED_LABEL)  //
+      &&generic,                           // kHandlerOnly
   };
+#undef VANTIC_OPCODE_LABEL
+#undef VANTIC_FUSED_LABEL
+  static_assert(kOpcodeNameCount == kFusedFirst && std::size(kLabels) == kFusedEnd + 1,
+                "one label for every exec code");
   // The plain code of an opcode, for a fused sequence that must run its
   // first instruction alone.
 #define PLAIN() goto* kLabels[in->opcode]
@@ -248,32 +215,30 @@ op_DecB:
   STEP_AT(-1, true)
 #undef STEP_AT
 
-#define ARITH(intExpr, floatExpr)                                 \
-  {                                                               \
-    if (HEIGHT() < 2) goto generic;                               \
-    Value& a = sp[-2];                                            \
-    Value& b = sp[-1];                                            \
-    if (bothInt(a, b)) {                                          \
-      uint32_t x = uint32_t(a.asInt()), y = uint32_t(b.asInt());  \
-      a.intRef() = int32_t(intExpr);                              \
-    } else if (bothFloat(a, b)) {                                 \
-      double x = a.asFloat(), y = b.asFloat();                    \
-      a.floatRef() = (floatExpr);                                 \
-    } else {                                                      \
-      goto generic;                                               \
-    }                                                             \
-    --sp;                                                         \
-    NEXT();                                                       \
+#define ARITH(op)                                                          \
+  {                                                                        \
+    if (HEIGHT() < 2) goto generic;                                        \
+    Value& a = sp[-2];                                                     \
+    Value& b = sp[-1];                                                     \
+    if (bothInt(a, b)) {                                                   \
+      intBinary(op, a.asInt(), b.asInt(), a.intRef());                     \
+    } else if (bothFloat(a, b)) {                                          \
+      rules::floatBinary(op, a.asFloat(), b.asFloat(), a.floatRef());      \
+    } else {                                                               \
+      goto generic;                                                        \
+    }                                                                      \
+    --sp;                                                                  \
+    NEXT();                                                                \
   }
 op_Add:
-  ARITH(x + y, x + y)
+  ARITH(Add)
 op_Sub:
-  ARITH(x - y, x - y)
+  ARITH(Sub)
 op_Mult:
-  ARITH(x * y, x * y)
+  ARITH(Mult)
 #undef ARITH
 
-#define COMPARE(test)                                                      \
+#define COMPARE(op)                                                        \
   {                                                                        \
     if (HEIGHT() < 2) goto generic;                                        \
     Value& a = sp[-2];                                                     \
@@ -282,22 +247,22 @@ op_Mult:
     if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());              \
     else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat()); \
     else goto generic;                                                     \
-    a.setInt((test) ? 1 : 0);                                              \
+    a.setInt(comparisonHolds(op, t) ? 1 : 0);                              \
     --sp;                                                                  \
     NEXT();                                                                \
   }
 op_Eq:
-  COMPARE(t == 0)
+  COMPARE(Eq)
 op_NEq:
-  COMPARE(t != 0)
+  COMPARE(NEq)
 op_LT:
-  COMPARE(t == -1)
+  COMPARE(LT)
 op_LTE:
-  COMPARE(t <= 0)
+  COMPARE(LTE)
 op_GT:
-  COMPARE(t == 1)
+  COMPARE(GT)
 op_GTE:
-  COMPARE(t >= 0)
+  COMPARE(GTE)
 #undef COMPARE
 
 op_Jmp: {
@@ -399,8 +364,8 @@ op_IntOp: {
 }
 op_Neg:
   if (sp == base) goto generic;
-  if (sp[-1].type() == vtInt) sp[-1].intRef() = int32_t(0u - uint32_t(sp[-1].asInt()));
-  else if (sp[-1].type() == vtFloat) sp[-1].floatRef() = 0.0 - sp[-1].asFloat();
+  if (sp[-1].type() == vtInt) sp[-1].intRef() = rules::negateInt(sp[-1].asInt());
+  else if (sp[-1].type() == vtFloat) sp[-1].floatRef() = rules::negateFloat(sp[-1].asFloat());
   else goto generic;
   NEXT();
 op_Not:
@@ -501,7 +466,7 @@ fuse_CompareJump: {
   if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());
   else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat());
   else PLAIN();
-  bool truth = compareTest(in->opcode, t);
+  bool truth = comparisonHolds(in->opcode, t);
   bool jump = truth == (in[1].opcode == JmpNZ);
   uint32_t target = functionBases().back() + uint32_t(in[1].operand.i);
   if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
@@ -513,7 +478,7 @@ fuse_CompareJump: {
 fuse_LocalConstCompareJump: {
   uint32_t slot = fp + uint32_t(in->operand.i);
   if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
-  bool truth = compareTest(in[3].opcode, compareInts(base[slot].asInt(), in[2].operand.i));
+  bool truth = comparisonHolds(in[3].opcode, compareInts(base[slot].asInt(), in[2].operand.i));
   bool jump = truth == (in[4].opcode == JmpNZ);
   uint32_t target = functionBases().back() + uint32_t(in[4].operand.i);
   if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
@@ -536,12 +501,8 @@ fuse_LocalLocalOp: {
   } else if (bothFloat(base[a], base[b]) && (op <= Mult || op >= Eq)) {
     double p = base[a].asFloat(), q = base[b].asFloat();
     isReal = op <= Mult;
-    switch (op) {
-      case Add: real = p + q; break;
-      case Sub: real = p - q; break;
-      case Mult: real = p * q; break;
-      default: integer = compareTest(op, compareFloats(p, q)) ? 1 : 0; break;
-    }
+    if (isReal) rules::floatBinary(op, p, q, real);
+    else integer = comparisonHolds(op, compareFloats(p, q)) ? 1 : 0;
   } else {
     PLAIN();
   }
@@ -557,7 +518,7 @@ fuse_LocalLocalCompareJump: {
   if (bothInt(base[a], base[b])) t = compareInts(base[a].asInt(), base[b].asInt());
   else if (bothFloat(base[a], base[b])) t = compareFloats(base[a].asFloat(), base[b].asFloat());
   else PLAIN();
-  bool jump = compareTest(in[4].opcode, t) == (in[5].opcode == JmpNZ);
+  bool jump = comparisonHolds(in[4].opcode, t) == (in[5].opcode == JmpNZ);
   uint32_t target = functionBases().back() + uint32_t(in[5].operand.i);
   if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
   if (jump) JUMP(target);

@@ -16,23 +16,31 @@
 
 namespace vantic {
 
+// The fused sequences, X(name): the exec code Fuse<name>, run by the
+// dispatch loop's label fuse_<name>.
+#define VANTIC_FUSED_SEQUENCES(X)                                                           \
+  X(LoadLocal)                /* WordPFP n; Load */                                         \
+  X(LoadGlobal)               /* CInt a; Load */                                            \
+  X(LocalElement)             /* WordPFP n; Load; CInt k; Add; Load */                      \
+  X(LocalElementAddress)      /* WordPFP n; Load; CInt k; Add */                            \
+  X(StepLocal)                /* WordPFP n; IncA|IncB|DecA|DecB; Pop */                     \
+  X(SavePop)                  /* Save; Pop */                                               \
+  X(ConstOp)                  /* CInt k; Add|Sub|Mult|Div|Mod|BAnd|BOr|Xor|SL|SR|Eq..GTE */ \
+  X(CompareJump)              /* Eq..GTE; JmpZ|JmpNZ */                                     \
+  X(LocalConstCompareJump)    /* WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ */            \
+  X(LocalLocalOp)             /* WordPFP a; Load; WordPFP b; Load; Add..GTE (as ConstOp) */ \
+  X(LocalLocalCompareJump)    /* WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ */   \
+  X(ConstSavePop)             /* CInt k; Save; Pop */                                       \
+  X(AddressLoadLocal)         /* WordPFP a; WordPFP b; Load (a target, then a local) */     \
+  X(ReturnValue)              /* SetRet 1; UnLink; Ret n */                                 \
+  X(CallLink)                 /* DirectCall f, where instruction f is Link n */
+
 enum FusedOp : uint8_t {
   kFusedFirst = 64,
-  FuseLoadLocal = kFusedFirst,  // WordPFP n; Load
-  FuseLoadGlobal,               // CInt a; Load
-  FuseLocalElement,             // WordPFP n; Load; CInt k; Add; Load
-  FuseLocalElementAddress,      // WordPFP n; Load; CInt k; Add
-  FuseStepLocal,                // WordPFP n; IncA|IncB|DecA|DecB; Pop
-  FuseSavePop,                  // Save; Pop
-  FuseConstOp,                  // CInt k; Add|Sub|Mult|Div|Mod|BAnd|BOr|Xor|SL|SR|Eq..GTE
-  FuseCompareJump,              // Eq..GTE; JmpZ|JmpNZ
-  FuseLocalConstCompareJump,    // WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ
-  FuseLocalLocalOp,             // WordPFP a; Load; WordPFP b; Load; Add..GTE (as FuseConstOp)
-  FuseLocalLocalCompareJump,    // WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ
-  FuseConstSavePop,             // CInt k; Save; Pop
-  FuseAddressLoadLocal,         // WordPFP a; WordPFP b; Load (an assignment's target, then a local)
-  FuseReturnValue,              // SetRet 1; UnLink; Ret n
-  FuseCallLink,                 // DirectCall f, where instruction f is Link n
+  kFusedBefore = kFusedFirst - 1,
+#define VANTIC_FUSED_ENUM(name) Fuse##name,
+  VANTIC_FUSED_SEQUENCES(VANTIC_FUSED_ENUM)
+#undef VANTIC_FUSED_ENUM
   kFusedEnd,
 };
 

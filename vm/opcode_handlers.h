@@ -20,21 +20,15 @@ inline bool roomFor(Machine& m, size_t more) {
   return true;
 }
 
-#define VANTIC_DATA_OPCODES(X) \
-  X(CInt) X(CChar) X(CFloat) X(CString) X(ToInt) X(ToChar) X(ToFloat) X(ToString) \
-  X(Load) X(Save) X(IncA) X(DecA) X(IncB) X(DecB) X(Add) X(Sub) X(Mult) X(Div) X(Mod) \
-  X(Neg) X(Not) X(And) X(Or) X(Eq) X(NEq) X(LT) X(LTE) X(GT) X(GTE) \
-  X(BAnd) X(BOr) X(BNot) X(SL) X(SR) X(Xor)
-
-#define VANTIC_CONTROL_OPCODES(X) \
-  X(Jmp) X(JmpZ) X(JmpNZ) X(Ret) X(SetRet) X(SetRet0) X(Pop) X(PopN) X(Link) X(UnLink) \
-  X(Halt) X(Swap) X(WordPFP) X(DirectCall) X(DirectStackCall) X(DupTop) X(DupTopBlock) \
-  X(LibraryCall) X(LoadN) X(SaveN) X(EqBlock) X(StackInit)
-
-#define VANTIC_DECLARE_HANDLER(name) bool op##name(Machine& m);
-VANTIC_DATA_OPCODES(VANTIC_DECLARE_HANDLER)
-VANTIC_CONTROL_OPCODES(VANTIC_DECLARE_HANDLER)
+// One handler per opcode the list marks Handler; the other codes run
+// opWithoutHandler. A listed handler that no file defines fails the link.
+#define VANTIC_HANDLER_DECLARATION_Handler(name) bool op##name(Machine& m);
+#define VANTIC_HANDLER_DECLARATION_NoHandler(name)
+#define VANTIC_DECLARE_HANDLER(name, operand, handler, label) VANTIC_HANDLER_DECLARATION_##handler(name)
+VANTIC_OPCODES(VANTIC_DECLARE_HANDLER)
 #undef VANTIC_DECLARE_HANDLER
+#undef VANTIC_HANDLER_DECLARATION_Handler
+#undef VANTIC_HANDLER_DECLARATION_NoHandler
 
 // Opcodes without a defined effect fail, giving the standard runtime error.
 bool opWithoutHandler(Machine& m);

@@ -1,24 +1,17 @@
-// The handler table: one entry per opcode code, filled from the handler
-// lists so that no code can be left without an entry by mistake.
+// The handler table: one entry per opcode, generated from the opcode list,
+// so that no code can be left without an entry.
 #include <array>
 
 #include "vm/opcode_handlers.h"
 
 namespace vantic {
-namespace {
 
-constexpr std::array<OpcodeHandler, kOpcodeCount> buildTable() {
-  std::array<OpcodeHandler, kOpcodeCount> table{};
-  for (auto& entry : table) entry = opcodes::opWithoutHandler;
-#define VANTIC_SET_HANDLER(name) table[name] = opcodes::op##name;
-  VANTIC_DATA_OPCODES(VANTIC_SET_HANDLER)
-  VANTIC_CONTROL_OPCODES(VANTIC_SET_HANDLER)
-#undef VANTIC_SET_HANDLER
-  return table;
-}
-
-}  // namespace
-
-const std::array<OpcodeHandler, kOpcodeCount> kOpcodeHandlers = buildTable();
+#define VANTIC_HANDLER_ENTRY_Handler(name) opcodes::op##name
+#define VANTIC_HANDLER_ENTRY_NoHandler(name) opcodes::opWithoutHandler
+#define VANTIC_HANDLER_ENTRY(name, operand, handler, label) VANTIC_HANDLER_ENTRY_##handler(name),
+const std::array<OpcodeHandler, kOpcodeCount> kOpcodeHandlers = {VANTIC_OPCODES(VANTIC_HANDLER_ENTRY)};
+#undef VANTIC_HANDLER_ENTRY
+#undef VANTIC_HANDLER_ENTRY_Handler
+#undef VANTIC_HANDLER_ENTRY_NoHandler
 
 }  // namespace vantic

@@ -3,8 +3,8 @@
 // leaves its result in place of the left operand. "Attempt to ..." messages
 // are warnings: the operation is skipped and the run goes on.
 #include <cstdint>
-#include <limits>
 
+#include "vm/number_rules.h"
 #include "vm/opcode_handlers.h"
 
 namespace vantic::opcodes {
@@ -63,37 +63,13 @@ bool stepAt(Machine& m, int delta, bool after) {
   return true;
 }
 
-enum class Arith { Add, Sub, Mult, Div, Mod };
-
-constexpr const char16_t* kStringArithMessages[] = {
-    nullptr, u"Attempt to subtract string", u"Attempt to multiply string", u"Attempt to divide string",
-    u"Attempt to divide string"};
-
-bool intArith(Arith op, int32_t a, int32_t b, int32_t& out) {
-  uint32_t ua = uint32_t(a), ub = uint32_t(b);
+// The warning an arithmetic opcode gives on strings (Add concatenates).
+const char16_t* stringArithMessage(Opcode op) {
   switch (op) {
-    case Arith::Add: out = int32_t(ua + ub); return true;
-    case Arith::Sub: out = int32_t(ua - ub); return true;
-    case Arith::Mult: out = int32_t(ua * ub); return true;
-    case Arith::Div:
-    case Arith::Mod:
-      if (b == 0) b = 1;
-      if (a == std::numeric_limits<int32_t>::min() && b == -1) return false;
-      out = op == Arith::Div ? a / b : a % b;
-      return true;
+    case Sub: return u"Attempt to subtract string";
+    case Mult: return u"Attempt to multiply string";
+    default: return u"Attempt to divide string";  // Div, Mod
   }
-  return true;
-}
-
-uint16_t charArith(Arith op, uint16_t a, uint16_t b) {
-  switch (op) {
-    case Arith::Add: return uint16_t(a + b);
-    case Arith::Sub: return uint16_t(a - b);
-    case Arith::Mult: return uint16_t(uint32_t(a) * b);
-    case Arith::Div: return uint16_t(a / (b ? b : 1));
-    case Arith::Mod: return uint16_t(a % (b ? b : 1));
-  }
-  return a;
 }
 
 bool concatenate(Machine& m, Value& a, const Value& b) {
@@ -113,97 +89,76 @@ bool concatenate(Machine& m, Value& a, const Value& b) {
   return true;
 }
 
-bool arithmetic(Machine& m, Arith op) {
+bool arithmetic(Machine& m, Opcode op) {
   ++m.ip;
   Value b;
   if (!takePair(m, b)) return false;
   Value& a = m.stack().back();
   switch (a.type()) {
-    case vtInt: {
-      int32_t r;
-      if (!intArith(op, a.asInt(), b.asInt(), r)) return false;
-      a.intRef() = r;
+    case vtInt: return rules::intBinary(op, a.asInt(), b.asInt(), a.intRef());
+    case vtChar: {
+      uint16_t r = 0;
+      rules::charBinary(op, a.asChar(), b.asChar(), r);
+      a.setChar(r);
       return true;
     }
-    case vtChar: a.setChar(charArith(op, a.asChar(), b.asChar())); return true;
-    case vtFloat: {
-      double x = a.asFloat(), y = b.asFloat();
-      switch (op) {
-        case Arith::Add: a.floatRef() = x + y; break;
-        case Arith::Sub: a.floatRef() = x - y; break;
-        case Arith::Mult: a.floatRef() = x * y; break;
-        case Arith::Div: a.floatRef() = x / (y == 0.0 ? 1.0 : y); break;
-        case Arith::Mod: m.runtimeMessage(u"Attempt to mod float"); break;
-      }
+    case vtFloat:
+      if (!rules::floatBinary(op, a.asFloat(), b.asFloat(), a.floatRef())) m.runtimeMessage(u"Attempt to mod float");
       return true;
-    }
     case vtString:
-      if (op == Arith::Add) return concatenate(m, a, b);
-      m.runtimeMessage(kStringArithMessages[int(op)]);
+      if (op == Add) return concatenate(m, a, b);
+      m.runtimeMessage(stringArithMessage(op));
       return true;
     default:
       return true;
   }
 }
 
-bool compare(Machine& m, bool (*accept)(int)) {
+bool compare(Machine& m, Opcode op) {
   ++m.ip;
   Value b;
   if (!takePair(m, b)) return false;
   Value& a = m.stack().back();
-  a.setInt(accept(compareValues(a, b)) ? 1 : 0);
+  a.setInt(rules::comparisonHolds(op, compareValues(a, b)) ? 1 : 0);
   return true;
 }
 
-enum class Bits { And, Or, Xor, Shl, Shr };
-
 struct BitMessages {
+  Opcode op;
   const char16_t* onFloat;
   const char16_t* onString;
 };
 
 constexpr BitMessages kBitMessages[] = {
-    {u"Attempt to&floats", u"Attempt to&strings"},
-    {u"Attempt to|floats", u"Attempt to|strings"},
-    {u"Attempt to^floats", u"Attempt to^strings"},
-    {u"Attempt to<<floats", u"Attempt to<<strings"},
-    {u"Attempt to>>floats", u"Attempt to>>strings"},
+    {BAnd, u"Attempt to&floats", u"Attempt to&strings"},
+    {BOr, u"Attempt to|floats", u"Attempt to|strings"},
+    {Xor, u"Attempt to^floats", u"Attempt to^strings"},
+    {SL, u"Attempt to<<floats", u"Attempt to<<strings"},
+    {SR, u"Attempt to>>floats", u"Attempt to>>strings"},
 };
 
-bool bitwise(Machine& m, Bits op) {
+const BitMessages& bitMessages(Opcode op) {
+  for (const BitMessages& messages : kBitMessages) {
+    if (messages.op == op) return messages;
+  }
+  return kBitMessages[0];
+}
+
+bool bitwise(Machine& m, Opcode op) {
   ++m.ip;
   Value b;
   if (!takePair(m, b)) return false;
   Value& a = m.stack().back();
   switch (a.type()) {
-    case vtInt: {
-      uint32_t x = uint32_t(a.asInt()), y = uint32_t(b.asInt());
-      int32_t r = 0;
-      switch (op) {
-        case Bits::And: r = int32_t(x & y); break;
-        case Bits::Or: r = int32_t(x | y); break;
-        case Bits::Xor: r = int32_t(x ^ y); break;
-        case Bits::Shl: r = int32_t(x << (y & 31)); break;
-        case Bits::Shr: r = a.asInt() >> (y & 31); break;
-      }
-      a.intRef() = r;
-      return true;
-    }
+    case vtInt: rules::intBinary(op, a.asInt(), b.asInt(), a.intRef()); return true;
     case vtChar: {
-      uint32_t x = a.asChar(), y = b.asChar();
-      uint32_t r = 0;
-      switch (op) {
-        case Bits::And: r = x & y; break;
-        case Bits::Or: r = x | y; break;
-        case Bits::Xor: r = x ^ y; break;
-        case Bits::Shl: r = (x << (y & 31)) & 0xFFFF; break;
-        case Bits::Shr: r = x >> (y & 31); break;
-      }
-      a.setChar(uint16_t(r));
+      uint16_t r = 0;
+      rules::charBinary(op, a.asChar(), b.asChar(), r);
+      a.setChar(r);
       return true;
     }
-    case vtFloat: m.runtimeMessage(kBitMessages[int(op)].onFloat); return true;
-    case vtString: m.runtimeMessage(kBitMessages[int(op)].onString); return true;
+    case vtFloat: m.runtimeMessage(bitMessages(op).onFloat); return true;
+    case vtString: m.runtimeMessage(bitMessages(op).onString); return true;
     default: return true;
   }
 }
@@ -287,20 +242,20 @@ bool opDecA(Machine& m) { return stepAt(m, -1, false); }
 bool opIncB(Machine& m) { return stepAt(m, +1, true); }
 bool opDecB(Machine& m) { return stepAt(m, -1, true); }
 
-bool opAdd(Machine& m) { return arithmetic(m, Arith::Add); }
-bool opSub(Machine& m) { return arithmetic(m, Arith::Sub); }
-bool opMult(Machine& m) { return arithmetic(m, Arith::Mult); }
-bool opDiv(Machine& m) { return arithmetic(m, Arith::Div); }
-bool opMod(Machine& m) { return arithmetic(m, Arith::Mod); }
+bool opAdd(Machine& m) { return arithmetic(m, Add); }
+bool opSub(Machine& m) { return arithmetic(m, Sub); }
+bool opMult(Machine& m) { return arithmetic(m, Mult); }
+bool opDiv(Machine& m) { return arithmetic(m, Div); }
+bool opMod(Machine& m) { return arithmetic(m, Mod); }
 
 bool opNeg(Machine& m) {
   ++m.ip;
   if (!has(m, 1)) return false;
   Value& a = m.stack().back();
   switch (a.type()) {
-    case vtInt: a.intRef() = int32_t(0u - uint32_t(a.asInt())); break;
-    case vtChar: a.setChar(uint16_t(0u - a.asChar())); break;
-    case vtFloat: a.floatRef() = 0.0 - a.asFloat(); break;
+    case vtInt: a.intRef() = rules::negateInt(a.asInt()); break;
+    case vtChar: a.setChar(rules::negateChar(a.asChar())); break;
+    case vtFloat: a.floatRef() = rules::negateFloat(a.asFloat()); break;
     case vtString: m.runtimeMessage(u"Attempt to negate string"); break;
     default: break;
   }
@@ -319,26 +274,26 @@ bool opNot(Machine& m) {
 bool opAnd(Machine& m) { return logic(m, true); }
 bool opOr(Machine& m) { return logic(m, false); }
 
-bool opEq(Machine& m) { return compare(m, [](int t) { return t == 0; }); }
-bool opNEq(Machine& m) { return compare(m, [](int t) { return t != 0; }); }
-bool opLT(Machine& m) { return compare(m, [](int t) { return t == -1; }); }
-bool opLTE(Machine& m) { return compare(m, [](int t) { return t == -1 || t == 0; }); }
-bool opGT(Machine& m) { return compare(m, [](int t) { return t == 1; }); }
-bool opGTE(Machine& m) { return compare(m, [](int t) { return t == 0 || t == 1; }); }
+bool opEq(Machine& m) { return compare(m, Eq); }
+bool opNEq(Machine& m) { return compare(m, NEq); }
+bool opLT(Machine& m) { return compare(m, LT); }
+bool opLTE(Machine& m) { return compare(m, LTE); }
+bool opGT(Machine& m) { return compare(m, GT); }
+bool opGTE(Machine& m) { return compare(m, GTE); }
 
-bool opBAnd(Machine& m) { return bitwise(m, Bits::And); }
-bool opBOr(Machine& m) { return bitwise(m, Bits::Or); }
-bool opXor(Machine& m) { return bitwise(m, Bits::Xor); }
-bool opSL(Machine& m) { return bitwise(m, Bits::Shl); }
-bool opSR(Machine& m) { return bitwise(m, Bits::Shr); }
+bool opBAnd(Machine& m) { return bitwise(m, BAnd); }
+bool opBOr(Machine& m) { return bitwise(m, BOr); }
+bool opXor(Machine& m) { return bitwise(m, Xor); }
+bool opSL(Machine& m) { return bitwise(m, SL); }
+bool opSR(Machine& m) { return bitwise(m, SR); }
 
 bool opBNot(Machine& m) {
   ++m.ip;
   if (!has(m, 1)) return false;
   Value& a = m.stack().back();
   switch (a.type()) {
-    case vtInt: a.intRef() = ~a.asInt(); break;
-    case vtChar: a.setChar(uint16_t(~a.asChar())); break;
+    case vtInt: a.intRef() = rules::complementInt(a.asInt()); break;
+    case vtChar: a.setChar(rules::complementChar(a.asChar())); break;
     case vtFloat: m.runtimeMessage(u"Attempt to ~ float"); break;
     case vtString: m.runtimeMessage(u"Attempt to ~ string"); break;
     default: break;

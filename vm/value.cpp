@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vm/number_rules.h"
 #include "vm/number_text.h"
 
 namespace vantic {
@@ -124,19 +125,9 @@ int compareText(std::u16string_view a, std::u16string_view b) {
 
 int compareValues(const Value& left, const Value& right) {
   switch (left.type()) {
-    case vtInt: {
-      int32_t a = left.asInt(), b = right.asInt();
-      return a > b ? 1 : (a < b ? -1 : 0);
-    }
-    case vtChar: {
-      uint16_t a = left.asChar(), b = right.asChar();
-      return a > b ? 1 : (a < b ? -1 : 0);
-    }
-    case vtFloat: {
-      double a = left.asFloat(), b = right.asFloat();
-      if (a == b) return 0;
-      return a > b ? 1 : -1;
-    }
+    case vtInt: return rules::compareInts(left.asInt(), right.asInt());
+    case vtChar: return rules::compareChars(left.asChar(), right.asChar());
+    case vtFloat: return rules::compareFloats(left.asFloat(), right.asFloat());
     case vtString: return compareText(left.textView(), right.textView());
     default: return 0;
   }
