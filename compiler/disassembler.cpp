@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "builtins/catalog/catalog.h"
+#include "vm/call_operand.h"
 #include "vm/line_table.h"
 #include "vm/number_text.h"
 #include "vm/ref_string.h"
@@ -109,7 +110,7 @@ std::string disassemble(const AppletImage& image, const SourceLineLookup& lookup
       } else if (in.opcode == CString && n >= 0 && size_t(n) < image.strings.size()) {
         out << "   ; " << quoted(image.strings[size_t(n)]);
       } else if (in.opcode == LibraryCall) {
-        int library = (uint32_t(n) >> 24) & 0xFF, argc = (n >> 16) & 0xFF, function = n & 0xFFFF;
+        auto [library, argc, function] = unpackCallOperand(n);
         out << "   ; ";
         if (library == 0) {
           auto rows = catalog::rows();

@@ -7,15 +7,9 @@
 // library number, the argument count and the function's number.
 #include "compiler/messages.h"
 #include "compiler/parser.h"
+#include "vm/call_operand.h"
 
 namespace vantic::compiler {
-namespace {
-
-int32_t libraryCallOperand(int32_t library, size_t argc, int32_t function) {
-  return int32_t((uint32_t(library) << 24) | (uint32_t(argc) << 16) | uint32_t(function));
-}
-
-}  // namespace
 
 void Parser::markUsed(Function* fn, const Token& where) {
   if (fn->used) return;
@@ -76,7 +70,7 @@ Item Parser::call(Item callee) {
       std::vector<const Type*> params;
       for (char letter : row.arguments) params.push_back(builtinType(letter));
       arguments(params);
-      code_.emit(LibraryCall, libraryCallOperand(0, params.size(), row.index));
+      code_.emit(LibraryCall, packCallOperand(0, int(params.size()), row.index));
       return resultItem(builtinType(row.result), where);
     }
     case Mode::Function: {
@@ -85,7 +79,7 @@ Item Parser::call(Item callee) {
       const Signature* sig = fn->signature();
       arguments(sig->params);
       if (fn->library != 0) {
-        code_.emit(LibraryCall, libraryCallOperand(fn->library, sig->params.size(), fn->libraryFunction));
+        code_.emit(LibraryCall, packCallOperand(fn->library, int(sig->params.size()), fn->libraryFunction));
       } else if (fn->defined) {
         code_.emit(DirectCall, fn->start);
       } else {

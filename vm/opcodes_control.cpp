@@ -4,6 +4,7 @@
 // absolute instruction numbers.
 #include <algorithm>
 
+#include "vm/call_operand.h"
 #include "vm/opcode_handlers.h"
 
 namespace vantic::opcodes {
@@ -182,10 +183,7 @@ bool opDupTopBlock(Machine& m) {
 
 bool opLibraryCall(Machine& m) {
   ++m.ip;
-  uint32_t operand = uint32_t(m.operandInt);
-  int function = int(operand & 0xFFFF);
-  int argc = int((operand >> 16) & 0xFF);
-  int library = int(operand >> 24);
+  auto [library, argc, function] = unpackCallOperand(m.operandInt);
   if (!has(m, size_t(argc))) return false;
   auto& stack = m.stack();
   for (int k = argc - 1; k >= 0; --k) {

@@ -4,6 +4,7 @@
 
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
+#include "vm/call_operand.h"
 #include "vm/machine.h"
 #include "vm/ref_string.h"
 
@@ -46,8 +47,8 @@ RunOutcome runImage(AppletImage image) {
   bindAllBuiltins(machine.builtins());
   catalog::bindFamily(machine.builtins(), kConsole);
   for (const Instruction& in : image.code) {
-    if (in.opcode != LibraryCall || (uint32_t(in.operand.i) >> 24) != 0) continue;
-    int row = in.operand.i & 0xFFFF;
+    if (in.opcode != LibraryCall || !callsBuiltin(in.operand.i)) continue;
+    int row = unpackCallOperand(in.operand.i).function;
     if (row < kBuiltinRowCount && !machine.builtins().row(row).handler) {
       outcome.missingBuiltin = std::string(catalog::rows()[size_t(row)].name);
       return outcome;

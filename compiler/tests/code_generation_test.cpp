@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/tests/applet_runner.h"
+#include "vm/call_operand.h"
 #include "vm/line_table.h"
 #include "vm/number_text.h"
 #include "vm/ref_string.h"
@@ -223,9 +224,9 @@ TEST(CodeGeneration, LibraryFunctionsAreNumberedAsTheLibraryLineSays) {
   EXPECT_EQ(utf8FromUtf16(image.libraries[2].name), "libother.so");
   EXPECT_EQ(listing(image, functionStart(image, 0)),
             "Link 0\n"
-            "CInt 1\nCInt 2\nLibraryCall " + std::to_string((1 << 24) | (2 << 16) | 0) + "\nPop\n" +
-            "LibraryCall " + std::to_string((1 << 24) | 5) + "\nPop\n" +
-            "CFloat 3.\nLibraryCall " + std::to_string((2 << 24) | (1 << 16) | 0) + "\nPop\n" +
+            "CInt 1\nCInt 2\nLibraryCall " + std::to_string(packCallOperand(1, 2, 0)) + "\nPop\n" +
+            "LibraryCall " + std::to_string(packCallOperand(1, 0, 5)) + "\nPop\n" +
+            "CFloat 3.\nLibraryCall " + std::to_string(packCallOperand(2, 1, 0)) + "\nPop\n" +
             "SetRet0\nUnLink\nRet 0\n");
 }
 

@@ -6,6 +6,7 @@
 #include "builtins/all_builtins.h"
 #include "builtins/catalog/catalog.h"
 #include "vm/applet_format.h"
+#include "vm/call_operand.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
   vantic::BuiltinTable table;
   vantic::bindAllBuiltins(table);
   for (const vantic::Instruction& in : image.code) {
-    if (in.opcode != vantic::LibraryCall || (uint32_t(in.operand.i) >> 24) != 0) continue;
-    int row = in.operand.i & 0xFFFF;
+    if (in.opcode != vantic::LibraryCall || !vantic::callsBuiltin(in.operand.i)) continue;
+    int row = vantic::unpackCallOperand(in.operand.i).function;
     if (row < vantic::kBuiltinRowCount && !table.row(row).handler) {
       std::printf("skipped: this build has no %s\n",
                   std::string(vantic::catalog::rows()[size_t(row)].name).c_str());

@@ -9,6 +9,7 @@
 
 #include "platform/library_locator.h"
 #include "platform/tests/temp_device_root.h"
+#include "vm/call_operand.h"
 #include "vm/machine.h"
 
 namespace vantic {
@@ -47,9 +48,7 @@ class TestHost : public MachineHost {
   const DeviceFiles& files_;
 };
 
-int32_t callOperand(int library, int argc, int function) {
-  return int32_t(uint32_t(library) << 24 | uint32_t(argc) << 16 | uint32_t(function));
-}
+constexpr auto callOperand = packCallOperand;
 
 class ExtensionLibraryTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include "builtins/catalog/catalog.h"
 #include "machine_fixture.h"
+#include "vm/call_operand.h"
 #include "vm/memory_builtins.h"
 
 namespace vantic {
@@ -13,7 +14,21 @@ using testing::F;
 using testing::I;
 using testing::MachineTest;
 
-int32_t callOperand(int library, int argc, int row) { return int32_t(uint32_t(library) << 24 | uint32_t(argc) << 16 | uint32_t(row)); }
+constexpr auto callOperand = packCallOperand;
+
+TEST(CallOperand, PacksLibraryCountAndFunctionIntoItsBytes) {
+  EXPECT_EQ(packCallOperand(0, 2, 5), 0x00020005);
+  EXPECT_EQ(packCallOperand(3, 255, 0xFFFF), int32_t(0x03FFFFFF));
+  EXPECT_EQ(uint32_t(packCallOperand(255, 0, 0)), 0xFF000000u);
+  for (CallOperand c : {CallOperand{0, 0, 271}, CallOperand{255, 255, 0xFFFF}, CallOperand{7, 1, 0}}) {
+    CallOperand back = unpackCallOperand(packCallOperand(c.library, c.argc, c.function));
+    EXPECT_EQ(back.library, c.library);
+    EXPECT_EQ(back.argc, c.argc);
+    EXPECT_EQ(back.function, c.function);
+  }
+  EXPECT_TRUE(callsBuiltin(packCallOperand(0, 4, 9)));
+  EXPECT_FALSE(callsBuiltin(packCallOperand(1, 4, 9)));
+}
 
 class BuiltinProtocol : public MachineTest {
  protected:
@@ -43,7 +58,7 @@ TEST_F(BuiltinProtocol, CallsThatSetNoResultPushTheScratchValue) {
     catalog::bindFamily(fresh.builtins(), memoryBuiltins());
     AppletImage image;
     image.code = {I(CInt, 0), I(CInt, 0x60000000), F(42.9), I(Save), I(Pop)};
-    if ((operand >> 16 & 0xFF) == 1) image.code.push_back(I(CInt, 12345));
+    if (unpackCallOperand(operand).argc == 1) image.code.push_back(I(CInt, 12345));
     image.code.push_back(I(LibraryCall, operand));
     image.code.push_back(I(Halt));
     ASSERT_TRUE(fresh.runImage(image, u"t")) << operand;

@@ -8,6 +8,7 @@
 #include "builtins/system/registry_builtins.h"
 #include "platform/registry.h"
 #include "platform/tests/temp_device_root.h"
+#include "vm/call_operand.h"
 #include "vm/machine.h"
 #include "vm/tests/machine_fixture.h"
 
@@ -250,7 +251,7 @@ TEST_F(RegistryBuiltins, WithoutADeviceFilesServiceTheDefaultRootIsUsed) {
 
 TEST_F(RegistryBuiltins, AnAppletWritesAndReadsThroughLibraryCalls) {
   auto callOperand = [](const char* name, int argc) {
-    return int32_t(uint32_t(argc) << 16 | uint32_t(catalog::findByName(name)->index));
+    return packCallOperand(0, argc, catalog::findByName(name)->index);
   };
   using vantic::testing::I;
   AppletImage image;
