@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include "vm/little_endian.h"
+
 namespace vantic {
 namespace {
 
@@ -44,18 +46,11 @@ bool isUndefinedAnsiByte(char16_t unit) {
   return unit == 0x81 || unit == 0x8D || unit == 0x8F || unit == 0x90 || unit == 0x9D;
 }
 
-void appendUnit(std::string& utf16le, char16_t unit) {
-  utf16le.push_back(char(unit & 0xFF));
-  utf16le.push_back(char(unit >> 8));
-}
+void appendUnit(std::string& utf16le, char16_t unit) { little_endian::append(utf16le, unit, 2); }
 
-std::u16string fromUtf16le(const std::string& bytes) {
-  std::u16string text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
-  }
-  return text;
-}
+const uint8_t* unsignedBytes(const char* bytes) { return reinterpret_cast<const uint8_t*>(bytes); }
+
+std::u16string fromUtf16le(const std::string& bytes) { return little_endian::utf16(unsignedBytes(bytes.data()), bytes.size()); }
 
 }  // namespace
 
@@ -78,7 +73,7 @@ std::string ansiFromUtf16(std::u16string_view text) {
   Converter converter(kAnsiCodePage, kUtf16);
   std::string utf16le;
   utf16le.reserve(text.size() * 2);
-  for (char16_t unit : text) appendUnit(utf16le, unit);
+  little_endian::appendUtf16(utf16le, text);
   std::string out;
   const char* in = utf16le.data();
   size_t left = utf16le.size();
@@ -86,10 +81,10 @@ std::string ansiFromUtf16(std::u16string_view text) {
     if (converter.ok() && converter.convert(in, left, out)) break;
     // A character the code page lacks: one '?' for it (a surrogate pair is
     // one character; a lone surrogate is one unit).
-    char16_t unit = char16_t(uint8_t(in[0]) | (uint8_t(in[1]) << 8));
+    char16_t unit = char16_t(little_endian::load16(unsignedBytes(in)));
     size_t skip = 2;
     if (unit >= 0xD800 && unit < 0xDC00 && left >= 4) {
-      char16_t next = char16_t(uint8_t(in[2]) | (uint8_t(in[3]) << 8));
+      char16_t next = char16_t(little_endian::load16(unsignedBytes(in + 2)));
       if (next >= 0xDC00 && next < 0xE000) skip = 4;
     }
     bool sameNumber = converter.ok() ? isUndefinedAnsiByte(unit) : unit < 0x100;

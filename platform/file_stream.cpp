@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/file_operations.h"
+#include "vm/little_endian.h"
 
 namespace vantic {
 namespace {
@@ -61,13 +62,13 @@ int32_t FileStream::read(void* buffer, int32_t n) {
 int32_t FileStream::readInt32() {
   uint8_t b[4] = {};
   read(b, 4);
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return int32_t(little_endian::load32(b));
 }
 
 int32_t FileStream::readUInt16() {
   uint8_t b[2] = {};
   read(b, 2);
-  return int32_t(b[0] | b[1] << 8);
+  return int32_t(little_endian::load16(b));
 }
 
 int32_t FileStream::readByte() {
@@ -79,9 +80,7 @@ int32_t FileStream::readByte() {
 int64_t FileStream::readInt64() {
   uint8_t b[8] = {};
   read(b, 8);
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
-  return int64_t(v);
+  return int64_t(little_endian::load64(b));
 }
 
 int32_t FileStream::write(const void* buffer, int32_t n) {
@@ -104,23 +103,21 @@ int32_t FileStream::writeByte(int32_t v) {
 }
 
 int32_t FileStream::writeUInt16(int32_t v) {
-  uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  uint8_t b[2];
+  little_endian::store(b, uint32_t(v), 2);
   return write(b, 2);
 }
 
 int32_t FileStream::writeInt32(int32_t v) {
-  uint32_t u = uint32_t(v);
-  uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+  uint8_t b[4];
+  little_endian::store(b, uint32_t(v), 4);
   return write(b, 4);
 }
 
 int32_t FileStream::writeWide(std::u16string_view s) {
   std::string bytes;
   bytes.reserve(s.size() * 2);
-  for (char16_t unit : s) {
-    bytes.push_back(char(unit & 0xFF));
-    bytes.push_back(char(unit >> 8));
-  }
+  little_endian::appendUtf16(bytes, s);
   return write(bytes.data(), int32_t(bytes.size()));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/device_files.h"
 #include "platform/name_case.h"
 #include "platform/sqlite_store.h"
+#include "vm/little_endian.h"
 
 namespace vantic {
 namespace {
@@ -42,14 +43,10 @@ constexpr int64_t kLastId = 0x7FFFFFFF;
 uint32_t clampSize(int64_t bytes) { return uint32_t(std::clamp<int64_t>(bytes, 0, UINT32_MAX)); }
 
 void putLittleEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+  little_endian::append(out, value, size_t(bytes));
 }
 
-uint64_t getLittleEndian(const std::vector<uint8_t>& data) {
-  uint64_t value = 0;
-  for (size_t i = data.size(); i-- > 0;) value = value << 8 | data[i];
-  return value;
-}
+uint64_t getLittleEndian(const std::vector<uint8_t>& data) { return little_endian::load(data.data(), data.size()); }
 
 }  // namespace
 
@@ -72,7 +69,7 @@ ObjectProperty ObjectProperty::ofText(uint16_t id, std::u16string_view text) {
   ObjectProperty p;
   p.propertyId = makeId(id, ObjectPropertyType::kText);
   p.data.reserve(text.size() * 2);
-  for (char16_t c : text) putLittleEndian(p.data, c, 2);
+  little_endian::appendUtf16(p.data, text);
   return p;
 }
 
@@ -109,9 +106,7 @@ int32_t ObjectProperty::asInt() const {
 std::u16string ObjectProperty::asText() const {
   std::u16string text;
   if (type() != ObjectPropertyType::kText) return text;
-  text.reserve(data.size() / 2);
-  for (size_t i = 0; i + 1 < data.size(); i += 2) text.push_back(char16_t(data[i] | data[i + 1] << 8));
-  return text;
+  return little_endian::utf16(data.data(), data.size());
 }
 
 uint64_t ObjectProperty::asFileTime() const {

@@ -7,6 +7,7 @@
 #include "platform/device_files.h"
 #include "platform/name_case.h"
 #include "platform/sqlite_store.h"
+#include "vm/little_endian.h"
 
 namespace vantic {
 namespace {
@@ -105,23 +106,21 @@ std::optional<RegistryRoot> registryRootFromName(std::u16string_view name) {
 std::vector<uint8_t> registryTextData(std::u16string_view text) {
   std::vector<uint8_t> data;
   data.reserve((text.size() + 1) * 2);
-  for (char16_t c : text) {
-    data.push_back(uint8_t(c & 0xFF));
-    data.push_back(uint8_t(c >> 8));
-  }
-  data.push_back(0);
-  data.push_back(0);
+  little_endian::appendUtf16(data, text);
+  little_endian::append(data, 0, 2);
   return data;
 }
 
 std::vector<uint8_t> registryNumberData(uint32_t value) {
-  return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  std::vector<uint8_t> data;
+  little_endian::append(data, value, 4);
+  return data;
 }
 
 std::u16string registryDataText(std::span<const uint8_t> data) {
   std::u16string text;
   for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    char16_t c = char16_t(data[i] | (data[i + 1] << 8));
+    char16_t c = char16_t(little_endian::load16(&data[i]));
     if (c == 0) break;
     text.push_back(c);
   }
@@ -441,8 +440,7 @@ int32_t Registry::readNumber(RegistryRoot root, std::u16string_view path, std::u
   RegistryValue stored;
   if (int32_t status = readValue(key, name, stored); status != St::kSuccess) return status;
   if (stored.type != RegistryType::kNumber || stored.data.size() != 4) return St::kInvalidParameter;
-  value = uint32_t(stored.data[0]) | uint32_t(stored.data[1]) << 8 | uint32_t(stored.data[2]) << 16 |
-          uint32_t(stored.data[3]) << 24;
+  value = little_endian::load32(stored.data.data());
   return St::kSuccess;
 }
 

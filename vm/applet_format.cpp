@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "vm/little_endian.h"
+
 namespace vantic {
 namespace {
 
@@ -38,21 +40,19 @@ class ByteReader {
   }
   bool u32(uint32_t& out) {
     if (remaining() < 4) return false;
-    out = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
-          uint32_t(data_[pos_ + 3]) << 24;
+    out = little_endian::load32(&data_[pos_]);
     pos_ += 4;
     return true;
   }
   bool u16(uint16_t& out) {
     if (remaining() < 2) return false;
-    out = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+    out = little_endian::load16(&data_[pos_]);
     pos_ += 2;
     return true;
   }
   bool f64(double& out) {
     if (remaining() < 8) return false;
-    uint64_t bits = 0;
-    for (int k = 7; k >= 0; --k) bits = bits << 8 | data_[pos_ + k];
+    uint64_t bits = little_endian::load64(&data_[pos_]);
     std::memcpy(&out, &bits, 8);
     pos_ += 8;
     return true;
@@ -81,18 +81,12 @@ class ByteReader {
 class ByteWriter {
  public:
   void u8(uint8_t v) { out_.push_back(v); }
-  void u16(uint16_t v) {
-    out_.push_back(uint8_t(v));
-    out_.push_back(uint8_t(v >> 8));
-  }
-  void i32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) out_.push_back(uint8_t(u >> (8 * k)));
-  }
+  void u16(uint16_t v) { little_endian::append(out_, v, 2); }
+  void i32(int32_t v) { little_endian::append(out_, uint32_t(v), 4); }
   void f64(double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    for (int k = 0; k < 8; ++k) out_.push_back(uint8_t(bits >> (8 * k)));
+    little_endian::append(out_, bits, 8);
   }
   void text(std::u16string_view s) {
     i32(int32_t(s.size()));

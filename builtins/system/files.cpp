@@ -11,6 +11,7 @@
 #include "platform/file_operations.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
+#include "vm/little_endian.h"
 #include "vm/machine.h"
 
 namespace vantic {
@@ -83,11 +84,7 @@ void fileReadText(Machine& m, Value& result, int, Value* args) {
   FileStream file = stream(m, args[0]);
   std::string bytes = readUpTo(file, n);
   if (textModes(m).mode(handle) == TextModeTable::kUtf16) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-      text[i] = char16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
-    }
-    result.setString(text);
+    result.setString(little_endian::utf16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   } else {
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     result.setString(utf16FromAnsi(bytes));

@@ -6,6 +6,7 @@
 #include "platform/device_files.h"
 #include "platform/registry.h"
 #include "platform/registry_hex.h"
+#include "vm/little_endian.h"
 #include "vm/machine.h"
 
 namespace vantic {
@@ -87,8 +88,7 @@ void regReadInt(Machine& m, Value& result, int, Value* args) {
   uint32_t type = 0, size = sizeof buffer;
   if (registry.queryValue(key, args[2].textView(), &type, buffer, &size) != St::kSuccess) return;
   if (type != RegistryType::kNumber) return;
-  result.setInt(int32_t(uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
-                        uint32_t(buffer[3]) << 24));
+  result.setInt(int32_t(little_endian::load32(buffer)));
 }
 
 void regReadBinary(Machine& m, Value& result, int, Value* args) {
