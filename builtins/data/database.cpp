@@ -185,8 +185,10 @@ void dbWriteProp(Machine& m, Value& result, int, Value* args) {
   result.setInt(db ? int32_t(db->writeProperties(uint32_t(args[0].asInt()), std::span(&property, 1))) : 0);
 }
 
-// A property the record lacks, or a failed read, sets no result.
+// A property the record lacks, or a failed read, gives int 0, never a value
+// an earlier row left.
 void dbReadProp(Machine& m, Value& result, int, Value* args) {
+  result.setInt(0);
   ObjectDatabase* db = openDatabase(m);
   if (!db) return;
   uint16_t type = uint16_t(args[0].asInt());

@@ -32,22 +32,22 @@ std::optional<RegistryKey> rootOf(const Value& index) {
   return Registry::rootKey(RegistryRoot(root));
 }
 
-// Writes one value, creating its key: the write's status, or none when the
-// key could not be created (the row then sets no result).
-std::optional<int32_t> writeValue(Machine& m, RegistryKey root, const Value& path, const Value& name,
-                                  uint32_t type, std::span<const uint8_t> data) {
+// Writes one value, creating its key: the status of the write, or of the
+// key's creation when that failed.
+int32_t writeValue(Machine& m, RegistryKey root, const Value& path, const Value& name, uint32_t type,
+                   std::span<const uint8_t> data) {
   Registry& registry = machineRegistry(m);
   RegistryKey key;
-  if (registry.createKey(root, path.textView(), key) != St::kSuccess) return std::nullopt;
+  if (int32_t status = registry.createKey(root, path.textView(), key); status != St::kSuccess) return status;
   return registry.setValue(key, name.textView(), type, data);
 }
 
 // The three write rows: root, key, name, then the value as `data` of `type`.
+// Every failure gives a status other than 0, so a result left by an earlier
+// row never passes for success: a root out of range is an invalid parameter.
 void writeRow(Machine& m, Value& result, Value* args, uint32_t type, const std::vector<uint8_t>& data) {
   auto root = rootOf(args[0]);
-  if (!root) return;
-  auto status = writeValue(m, *root, args[1], args[2], type, data);
-  if (status) result.setInt(*status);
+  result.setInt(root ? writeValue(m, *root, args[1], args[2], type, data) : St::kInvalidParameter);
 }
 
 void regWriteString(Machine& m, Value& result, int, Value* args) {
@@ -78,9 +78,9 @@ void regReadString(Machine& m, Value& result, int, Value* args) {
 }
 
 void regReadInt(Machine& m, Value& result, int, Value* args) {
+  result.setInt(0);
   auto root = rootOf(args[0]);
   if (!root) return;
-  result.setInt(0);
   Registry& registry = machineRegistry(m);
   RegistryKey key;
   if (registry.openKey(*root, args[1].textView(), key) != St::kSuccess) return;

@@ -82,7 +82,8 @@ TEST_F(DatabaseBuiltins, AFailedOpenLeavesRecordOperationsFailing) {
   EXPECT_EQ(callInt("db_seek", {i(2), i(0)}), 0);
   EXPECT_EQ(callInt("db_current_record"), 0);
   EXPECT_EQ(callInt("db_write_prop", {i(0), i(3), i(1), i(5)}), 0);
-  EXPECT_TRUE(untouched(call("db_read_prop", {i(3), i(1)})));
+  EXPECT_EQ(call("db_read_prop", {i(3), i(1)}).type(), vtInt);
+  EXPECT_EQ(callInt("db_read_prop", {i(3), i(1)}), 0);
   EXPECT_EQ(callInt("db_prop_count"), -1);
   EXPECT_EQ(callInt("db_prop_type", {i(0)}), 0);
   EXPECT_EQ(callInt("db_prop_value", {i(0)}), 0);
@@ -126,8 +127,10 @@ TEST_F(DatabaseBuiltins, ValuesReadBackByType) {
   Value back = call("db_read_prop", {i(64), i(10)});
   ASSERT_EQ(back.type(), vtFloat);
   EXPECT_EQ(back.rawBits(), fileTime);
-  // A property the record does not have sets no result.
-  EXPECT_TRUE(untouched(call("db_read_prop", {i(3), i(5)})));
+  // A property the record does not have gives int 0, not what an earlier
+  // row left.
+  EXPECT_EQ(call("db_read_prop", {i(3), i(5)}).type(), vtInt);
+  EXPECT_EQ(callInt("db_read_prop", {i(3), i(5)}), 0);
 
   // All properties, in the order they were written.
   EXPECT_EQ(callInt("db_prop_count"), 6);

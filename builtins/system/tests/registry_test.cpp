@@ -192,10 +192,11 @@ TEST_F(RegistryBuiltins, RootsOutOfRange) {
     EXPECT_EQ(call("reg_read_string", {i(bad), s(u"K"), s(u"n")}).asInt(), 0);
     EXPECT_EQ(call("reg_read_string", {i(bad), s(u"K"), s(u"n")}).type(), vtInt);
     EXPECT_EQ(call("reg_read_binary", {i(bad), s(u"K"), s(u"n"), i(0)}).asInt(), 0);
-    EXPECT_TRUE(unchanged(call("reg_read_int", {i(bad), s(u"K"), s(u"n")})));
-    EXPECT_TRUE(unchanged(call("reg_write_string", {i(bad), s(u"K"), s(u"n"), s(u"x")})));
-    EXPECT_TRUE(unchanged(call("reg_write_int", {i(bad), s(u"K"), s(u"n"), i(1)})));
-    EXPECT_TRUE(unchanged(call("reg_write_binary", {i(bad), s(u"K"), s(u"n"), s(u"00")})));
+    // A failure never leaves an earlier result (here a 0 of success) behind.
+    EXPECT_EQ(call("reg_read_int", {i(bad), s(u"K"), s(u"n")}, i(7)).asInt(), 0);
+    EXPECT_EQ(call("reg_write_string", {i(bad), s(u"K"), s(u"n"), s(u"x")}, i(0)).asInt(), St::kInvalidParameter);
+    EXPECT_EQ(call("reg_write_int", {i(bad), s(u"K"), s(u"n"), i(1)}, i(0)).asInt(), St::kInvalidParameter);
+    EXPECT_EQ(call("reg_write_binary", {i(bad), s(u"K"), s(u"n"), s(u"00")}, i(0)).asInt(), St::kInvalidParameter);
     EXPECT_TRUE(unchanged(call("reg_delete_key", {i(bad), s(u"K")})));
     EXPECT_TRUE(unchanged(call("reg_delete_value", {i(bad), s(u"keep")})));
   }
@@ -207,11 +208,12 @@ TEST_F(RegistryBuiltins, RootsOutOfRange) {
   EXPECT_EQ(call("reg_read_int", {i(2), s(u"\\Comm"), s(u"Port")}).asInt(), 3);
 }
 
-TEST_F(RegistryBuiltins, AKeyThatCannotBeCreatedSetsNoResult) {
+TEST_F(RegistryBuiltins, AKeyThatCannotBeCreatedGivesTheStatusOfTheCreation) {
   for (const char* row : {"reg_write_string", "reg_write_binary"}) {
-    EXPECT_TRUE(unchanged(call(row, {i(kHkcu), s(u"a\\\\b"), s(u"n"), s(u"00")}))) << row;
+    EXPECT_EQ(call(row, {i(kHkcu), s(u"a\\\\b"), s(u"n"), s(u"00")}, i(0)).asInt(), St::kInvalidParameter) << row;
   }
-  EXPECT_TRUE(unchanged(call("reg_write_int", {i(kHkcu), s(std::u16string(300, u'k')), s(u"n"), i(1)})));
+  EXPECT_EQ(call("reg_write_int", {i(kHkcu), s(std::u16string(300, u'k')), s(u"n"), i(1)}, i(0)).asInt(),
+            St::kInvalidParameter);
 }
 
 TEST_F(RegistryBuiltins, DeletingValuesAndKeys) {
