@@ -8,8 +8,14 @@
 // they were created. A property is addressed by its platform property
 // identifier: the applet's 16-bit identifier in the high half, the value
 // type in the low half. Values are stored exactly as given.
+//
+// Operations answer as the platform's do: an identifier, a record or true
+// on success, 0 or false on failure, and `status()` then says why (a
+// StoreStatus: kNotFound, kAlreadyExists, kBusy, kDiskFull, ...). Every
+// change is one transaction, so a failed one leaves the store as it was.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/store_status.h"
 
 namespace vantic {
 
@@ -102,14 +110,21 @@ class ObjectStore {
   ObjectStore& operator=(const ObjectStore&) = delete;
 
   bool ready() const;
+  // kSuccess when the file is open; the status of every operation while not.
+  int32_t openStatus() const;
   const std::string& file() const { return file_; }
+  // The StoreStatus of the latest operation of this store or of a database
+  // it opened: kSuccess after one that succeeded, else why it failed.
+  int32_t status() const { return status_; }
 
   // A new empty database. Returns its identifier, or 0 when the name is
-  // empty, longer than kMaxDatabaseName, already used (names are compared
-  // without regard to case), or the store failed.
+  // empty or longer than kMaxDatabaseName (kInvalidParameter), already used
+  // (kAlreadyExists; names are compared without regard to case), or the
+  // store failed.
   uint32_t createDatabase(std::u16string_view name, uint32_t type);
   // Deletes the database with all its records. Refused while this store
-  // has it open, like the platform refuses to delete an open database.
+  // has it open (kSharingViolation), like the platform refuses to delete an
+  // open database.
   bool deleteDatabase(uint32_t id);
 
   // Opens a database, positioned at its first record; null when missing.
@@ -127,7 +142,10 @@ class ObjectStore {
  private:
   friend class ObjectDatabase;
 
-  uint32_t allocateId();  // inside a write transaction
+  // Records the status of an operation; true for kSuccess.
+  bool settle(int32_t status);
+  int32_t allocateId(uint32_t& id);  // inside a write transaction
+  int32_t findDatabase(uint32_t id);  // with the lock held
   void opened(uint32_t id);
   void closed(uint32_t id);
 
@@ -135,6 +153,7 @@ class ObjectStore {
   std::unique_ptr<SqliteStore> store_;
   std::mutex mutex_;
   std::map<uint32_t, int> openCounts_;
+  std::atomic<int32_t> status_{StoreStatus::kSuccess};
 };
 
 // One opened database and its position (the current record).
@@ -170,9 +189,10 @@ class ObjectDatabase {
   friend class ObjectStore;
   ObjectDatabase(ObjectStore& store, uint32_t id);
 
-  // The record at the position (the one after it when it was deleted).
-  uint32_t currentRecord();
-  bool ownsRecord(uint32_t record);
+  // With the store's lock held: the record at the position (the one after
+  // it when it was deleted), and whether a record belongs to this database.
+  int32_t currentRecord(uint32_t& record);
+  int32_t findRecord(uint32_t record);
 
   ObjectStore& store_;
   uint32_t id_;

@@ -48,22 +48,6 @@ INSERT OR IGNORE INTO registry_keys(id, parent, name, folded) VALUES
 )sql";
 constexpr int kSchemaVersion = 1;
 
-int32_t statusOf(int sqliteCode) {
-  switch (sqliteCode & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE: return St::kSuccess;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return St::kBusy;
-    case SQLITE_NOMEM: return St::kOutOfMemory;
-    case SQLITE_FULL: return St::kDiskFull;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return St::kBadDatabase;
-    case SQLITE_TOOBIG: return St::kInvalidParameter;
-    default: return St::kIoFailed;
-  }
-}
-
 // Key and value names are compared by their upper-case form, as the platform does.
 std::u16string folded(std::u16string_view name) { return nameCompareKey(name); }
 
@@ -133,7 +117,7 @@ Registry::Registry(const DeviceFiles& files)
 Registry::Registry(const std::string& databaseFile)
     : file_(databaseFile),
       store_(std::make_unique<SqliteStore>(databaseFile, kSchema, kSchemaVersion)),
-      openStatus_(statusOf(store_->openCode())) {}
+      openStatus_(storeStatusOf(store_->openCode())) {}
 
 Registry::~Registry() = default;
 
@@ -143,7 +127,7 @@ int32_t Registry::keyExists(int64_t id) {
   int rc = query.step();
   if (rc == SQLITE_ROW) return St::kSuccess;
   if (rc == SQLITE_DONE) return St::kKeyDeleted;
-  return statusOf(rc);
+  return storeStatusOf(rc);
 }
 
 int32_t Registry::findKey(RegistryKey parent, const std::vector<std::u16string_view>& parts,
@@ -158,7 +142,7 @@ int32_t Registry::findKey(RegistryKey parent, const std::vector<std::u16string_v
     query.bindText(2, folded(part));
     int rc = query.step();
     if (rc == SQLITE_DONE) return St::kNotFound;
-    if (rc != SQLITE_ROW) return statusOf(rc);
+    if (rc != SQLITE_ROW) return storeStatusOf(rc);
     id = query.columnInt(0);
     query.reset();
   }
@@ -174,36 +158,38 @@ int32_t Registry::createKey(RegistryKey parent, std::u16string_view path, Regist
   if (int32_t status = splitPath(path, parts); status != St::kSuccess) return status;
 
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Write);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  if (int32_t status = keyExists(parent.id); status != St::kSuccess) return status;
-
-  SqliteStatement find(store_->handle(),
-                       "SELECT id FROM registry_keys WHERE parent = ?1 AND folded = ?2");
-  SqliteStatement insert(store_->handle(),
-                         "INSERT INTO registry_keys(parent, name, folded) VALUES (?1, ?2, ?3)");
   int64_t id = parent.id;
   bool madeOne = false;
-  for (std::u16string_view part : parts) {
-    std::u16string foldedPart = folded(part);
-    find.reset();
-    find.bind(1, id);
-    find.bindText(2, foldedPart);
-    int rc = find.step();
-    if (rc == SQLITE_ROW) {
-      id = find.columnInt(0);
-      continue;
+  int32_t committed = inTransaction(*store_, SqliteTransaction::Kind::Write, [&]() -> int32_t {
+    if (int32_t status = keyExists(parent.id); status != St::kSuccess) return status;
+
+    SqliteStatement find(store_->handle(),
+                         "SELECT id FROM registry_keys WHERE parent = ?1 AND folded = ?2");
+    SqliteStatement insert(store_->handle(),
+                           "INSERT INTO registry_keys(parent, name, folded) VALUES (?1, ?2, ?3)");
+    for (std::u16string_view part : parts) {
+      std::u16string foldedPart = folded(part);
+      find.reset();
+      find.bind(1, id);
+      find.bindText(2, foldedPart);
+      int rc = find.step();
+      if (rc == SQLITE_ROW) {
+        id = find.columnInt(0);
+        continue;
+      }
+      if (rc != SQLITE_DONE) return storeStatusOf(rc);
+      insert.reset();
+      insert.bind(1, id);
+      insert.bindText(2, part);
+      insert.bindText(3, foldedPart);
+      if ((rc = insert.step()) != SQLITE_DONE) return storeStatusOf(rc);
+      id = sqlite3_last_insert_rowid(store_->handle());
+      madeOne = true;
     }
-    if (rc != SQLITE_DONE) return statusOf(rc);
-    insert.reset();
-    insert.bind(1, id);
-    insert.bindText(2, part);
-    insert.bindText(3, foldedPart);
-    if ((rc = insert.step()) != SQLITE_DONE) return statusOf(rc);
-    id = sqlite3_last_insert_rowid(store_->handle());
-    madeOne = true;
-  }
-  if (int rc = transaction.commit(); rc != SQLITE_OK) return statusOf(rc);
+    return St::kSuccess;
+  });
+  // The key is handed out only once it is committed.
+  if (committed != St::kSuccess) return committed;
   key.id = id;
   if (created) *created = madeOne;
   return St::kSuccess;
@@ -216,12 +202,12 @@ int32_t Registry::openKey(RegistryKey parent, std::u16string_view path, Registry
   if (int32_t status = splitPath(path, parts); status != St::kSuccess) return status;
 
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  int64_t id = 0;
-  if (int32_t status = findKey(parent, parts, id); status != St::kSuccess) return status;
-  key.id = id;
-  return St::kSuccess;
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    int64_t id = 0;
+    if (int32_t status = findKey(parent, parts, id); status != St::kSuccess) return status;
+    key.id = id;
+    return St::kSuccess;
+  });
 }
 
 int32_t Registry::deleteKey(RegistryKey parent, std::u16string_view path) {
@@ -231,19 +217,19 @@ int32_t Registry::deleteKey(RegistryKey parent, std::u16string_view path) {
   if (int32_t status = splitPath(path, parts); status != St::kSuccess) return status;
 
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Write);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  int64_t id = 0;
-  if (int32_t status = findKey(parent, parts, id); status != St::kSuccess) return status;
-  if (id <= int64_t(kRegistryRootCount)) return St::kAccessDenied;
-  // The key and every key below it; their values go by the foreign keys.
-  SqliteStatement remove(store_->handle(), R"sql(
-    WITH RECURSIVE tree(id) AS (
-      SELECT ?1 UNION ALL SELECT k.id FROM registry_keys k JOIN tree t ON k.parent = t.id)
-    DELETE FROM registry_keys WHERE id IN (SELECT id FROM tree))sql");
-  remove.bind(1, id);
-  if (int rc = remove.step(); rc != SQLITE_DONE) return statusOf(rc);
-  return statusOf(transaction.commit());
+  return inTransaction(*store_, SqliteTransaction::Kind::Write, [&]() -> int32_t {
+    int64_t id = 0;
+    if (int32_t status = findKey(parent, parts, id); status != St::kSuccess) return status;
+    if (id <= int64_t(kRegistryRootCount)) return St::kAccessDenied;
+    // The key and every key below it; their values go by the foreign keys.
+    SqliteStatement remove(store_->handle(), R"sql(
+      WITH RECURSIVE tree(id) AS (
+        SELECT ?1 UNION ALL SELECT k.id FROM registry_keys k JOIN tree t ON k.parent = t.id)
+      DELETE FROM registry_keys WHERE id IN (SELECT id FROM tree))sql");
+    remove.bind(1, id);
+    if (int rc = remove.step(); rc != SQLITE_DONE) return storeStatusOf(rc);
+    return St::kSuccess;
+  });
 }
 
 int32_t Registry::keyPath(RegistryKey key, std::u16string& path) {
@@ -251,23 +237,23 @@ int32_t Registry::keyPath(RegistryKey key, std::u16string& path) {
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
-  // From the key up to (not including) its root, nearest first.
-  SqliteStatement query(store_->handle(), R"sql(
-    WITH RECURSIVE up(id, parent, name, depth) AS (
-      SELECT id, parent, name, 0 FROM registry_keys WHERE id = ?1
-      UNION ALL
-      SELECT k.id, k.parent, k.name, up.depth + 1 FROM registry_keys k JOIN up ON k.id = up.parent)
-    SELECT name FROM up WHERE parent IS NOT NULL ORDER BY depth DESC)sql");
-  query.bind(1, key.id);
-  int rc;
-  while ((rc = query.step()) == SQLITE_ROW) {
-    if (!path.empty()) path += u'\\';
-    path += query.columnText(0);
-  }
-  return statusOf(rc);
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
+    // From the key up to (not including) its root, nearest first.
+    SqliteStatement query(store_->handle(), R"sql(
+      WITH RECURSIVE up(id, parent, name, depth) AS (
+        SELECT id, parent, name, 0 FROM registry_keys WHERE id = ?1
+        UNION ALL
+        SELECT k.id, k.parent, k.name, up.depth + 1 FROM registry_keys k JOIN up ON k.id = up.parent)
+      SELECT name FROM up WHERE parent IS NOT NULL ORDER BY depth DESC)sql");
+    query.bind(1, key.id);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+      if (!path.empty()) path += u'\\';
+      path += query.columnText(0);
+    }
+    return storeStatusOf(rc);
+  });
 }
 
 int32_t Registry::fetchValue(int64_t key, std::u16string_view name, RegistryValue& value) {
@@ -280,7 +266,7 @@ int32_t Registry::fetchValue(int64_t key, std::u16string_view name, RegistryValu
     int32_t exists = keyExists(key);
     return exists == St::kSuccess ? St::kNotFound : exists;
   }
-  if (rc != SQLITE_ROW) return statusOf(rc);
+  if (rc != SQLITE_ROW) return storeStatusOf(rc);
   value.name = query.columnText(0);
   value.type = uint32_t(query.columnInt(1));
   value.data = query.columnBlob(2);
@@ -291,9 +277,9 @@ int32_t Registry::readValue(RegistryKey key, std::u16string_view name, RegistryV
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key) || !validValueName(name)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  return fetchValue(key.id, name, value);
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    return fetchValue(key.id, name, value);
+  });
 }
 
 int32_t Registry::queryValue(RegistryKey key, std::u16string_view name, uint32_t* type,
@@ -322,80 +308,80 @@ int32_t Registry::setValue(RegistryKey key, std::u16string_view name, uint32_t t
     return St::kInvalidParameter;
   }
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Write);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
-  // An existing value keeps its name's case and its place in the order.
-  SqliteStatement upsert(store_->handle(), R"sql(
-    INSERT INTO registry_values(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)
-    ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data)sql");
-  upsert.bind(1, key.id);
-  upsert.bindText(2, name);
-  upsert.bindText(3, folded(name));
-  upsert.bind(4, int64_t(type));
-  upsert.bindBlob(5, data);
-  if (int rc = upsert.step(); rc != SQLITE_DONE) return statusOf(rc);
-  return statusOf(transaction.commit());
+  return inTransaction(*store_, SqliteTransaction::Kind::Write, [&]() -> int32_t {
+    if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
+    // An existing value keeps its name's case and its place in the order.
+    SqliteStatement upsert(store_->handle(), R"sql(
+      INSERT INTO registry_values(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)
+      ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data)sql");
+    upsert.bind(1, key.id);
+    upsert.bindText(2, name);
+    upsert.bindText(3, folded(name));
+    upsert.bind(4, int64_t(type));
+    upsert.bindBlob(5, data);
+    if (int rc = upsert.step(); rc != SQLITE_DONE) return storeStatusOf(rc);
+    return St::kSuccess;
+  });
 }
 
 int32_t Registry::deleteValue(RegistryKey key, std::u16string_view name) {
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key) || !validValueName(name)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Write);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  SqliteStatement remove(store_->handle(),
-                         "DELETE FROM registry_values WHERE key = ?1 AND folded = ?2");
-  remove.bind(1, key.id);
-  remove.bindText(2, folded(name));
-  if (int rc = remove.step(); rc != SQLITE_DONE) return statusOf(rc);
-  if (sqlite3_changes(store_->handle()) == 0) {
-    int32_t exists = keyExists(key.id);
-    return exists == St::kSuccess ? St::kNotFound : exists;
-  }
-  return statusOf(transaction.commit());
+  return inTransaction(*store_, SqliteTransaction::Kind::Write, [&]() -> int32_t {
+    SqliteStatement remove(store_->handle(),
+                           "DELETE FROM registry_values WHERE key = ?1 AND folded = ?2");
+    remove.bind(1, key.id);
+    remove.bindText(2, folded(name));
+    if (int rc = remove.step(); rc != SQLITE_DONE) return storeStatusOf(rc);
+    if (sqlite3_changes(store_->handle()) == 0) {
+      int32_t exists = keyExists(key.id);
+      return exists == St::kSuccess ? St::kNotFound : exists;
+    }
+    return St::kSuccess;
+  });
 }
 
 int32_t Registry::enumKey(RegistryKey key, uint32_t index, std::u16string& name) {
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  SqliteStatement query(store_->handle(),
-                        "SELECT name FROM registry_keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-  query.bind(1, key.id);
-  query.bind(2, int64_t(index));
-  int rc = query.step();
-  if (rc == SQLITE_ROW) {
-    name = query.columnText(0);
-    return St::kSuccess;
-  }
-  if (rc != SQLITE_DONE) return statusOf(rc);
-  int32_t exists = keyExists(key.id);
-  return exists == St::kSuccess ? St::kNoMoreItems : exists;
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    SqliteStatement query(store_->handle(),
+                          "SELECT name FROM registry_keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+    query.bind(1, key.id);
+    query.bind(2, int64_t(index));
+    int rc = query.step();
+    if (rc == SQLITE_ROW) {
+      name = query.columnText(0);
+      return St::kSuccess;
+    }
+    if (rc != SQLITE_DONE) return storeStatusOf(rc);
+    int32_t exists = keyExists(key.id);
+    return exists == St::kSuccess ? St::kNoMoreItems : exists;
+  });
 }
 
 int32_t Registry::enumValue(RegistryKey key, uint32_t index, RegistryValue& value) {
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  SqliteStatement query(store_->handle(),
-                        "SELECT name, type, data FROM registry_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-  query.bind(1, key.id);
-  query.bind(2, int64_t(index));
-  int rc = query.step();
-  if (rc == SQLITE_ROW) {
-    value.name = query.columnText(0);
-    value.type = uint32_t(query.columnInt(1));
-    value.data = query.columnBlob(2);
-    return St::kSuccess;
-  }
-  if (rc != SQLITE_DONE) return statusOf(rc);
-  int32_t exists = keyExists(key.id);
-  return exists == St::kSuccess ? St::kNoMoreItems : exists;
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    SqliteStatement query(store_->handle(),
+                          "SELECT name, type, data FROM registry_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    query.bind(1, key.id);
+    query.bind(2, int64_t(index));
+    int rc = query.step();
+    if (rc == SQLITE_ROW) {
+      value.name = query.columnText(0);
+      value.type = uint32_t(query.columnInt(1));
+      value.data = query.columnBlob(2);
+      return St::kSuccess;
+    }
+    if (rc != SQLITE_DONE) return storeStatusOf(rc);
+    int32_t exists = keyExists(key.id);
+    return exists == St::kSuccess ? St::kNoMoreItems : exists;
+  });
 }
 
 int32_t Registry::subKeyNames(RegistryKey key, std::vector<std::u16string>& names) {
@@ -403,15 +389,15 @@ int32_t Registry::subKeyNames(RegistryKey key, std::vector<std::u16string>& name
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
-  SqliteStatement query(store_->handle(),
-                        "SELECT name FROM registry_keys WHERE parent = ?1 ORDER BY folded");
-  query.bind(1, key.id);
-  int rc;
-  while ((rc = query.step()) == SQLITE_ROW) names.push_back(query.columnText(0));
-  return statusOf(rc);
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
+    SqliteStatement query(store_->handle(),
+                          "SELECT name FROM registry_keys WHERE parent = ?1 ORDER BY folded");
+    query.bind(1, key.id);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) names.push_back(query.columnText(0));
+    return storeStatusOf(rc);
+  });
 }
 
 int32_t Registry::values(RegistryKey key, std::vector<RegistryValue>& values) {
@@ -419,17 +405,17 @@ int32_t Registry::values(RegistryKey key, std::vector<RegistryValue>& values) {
   if (openStatus_ != St::kSuccess) return openStatus_;
   if (!validKey(key)) return St::kInvalidParameter;
   std::lock_guard lock(mutex_);
-  SqliteTransaction transaction(*store_, SqliteTransaction::Kind::Read);
-  if (transaction.beginCode() != SQLITE_OK) return statusOf(transaction.beginCode());
-  if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
-  SqliteStatement query(store_->handle(),
-                        "SELECT name, type, data FROM registry_values WHERE key = ?1 ORDER BY id");
-  query.bind(1, key.id);
-  int rc;
-  while ((rc = query.step()) == SQLITE_ROW) {
-    values.push_back({query.columnText(0), uint32_t(query.columnInt(1)), query.columnBlob(2)});
-  }
-  return statusOf(rc);
+  return inTransaction(*store_, SqliteTransaction::Kind::Read, [&]() -> int32_t {
+    if (int32_t status = keyExists(key.id); status != St::kSuccess) return status;
+    SqliteStatement query(store_->handle(),
+                          "SELECT name, type, data FROM registry_values WHERE key = ?1 ORDER BY id");
+    query.bind(1, key.id);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+      values.push_back({query.columnText(0), uint32_t(query.columnInt(1)), query.columnBlob(2)});
+    }
+    return storeStatusOf(rc);
+  });
 }
 
 int32_t Registry::readNumber(RegistryRoot root, std::u16string_view path, std::u16string_view name,

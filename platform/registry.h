@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/store_status.h"
+
 namespace vantic {
 
 class DeviceFiles;
@@ -38,21 +40,8 @@ std::u16string_view registryRootName(RegistryRoot root);
 // The root of a full name or its short form (HKCU, HKLM, HKCR, HKU), any case.
 std::optional<RegistryRoot> registryRootFromName(std::u16string_view name);
 
-// The platform's status numbers.
-namespace RegistryStatus {
-inline constexpr int32_t kSuccess = 0;
-inline constexpr int32_t kNotFound = 2;           // key or value missing
-inline constexpr int32_t kAccessDenied = 5;       // e.g. deleting a root key
-inline constexpr int32_t kOutOfMemory = 14;
-inline constexpr int32_t kDiskFull = 112;
-inline constexpr int32_t kInvalidParameter = 87;  // bad path, name or root
-inline constexpr int32_t kBusy = 170;             // another process held the file too long
-inline constexpr int32_t kMoreData = 234;         // buffer too small; size tells the need
-inline constexpr int32_t kNoMoreItems = 259;      // enumeration index past the end
-inline constexpr int32_t kBadDatabase = 1009;     // the file is not a registry we can read
-inline constexpr int32_t kIoFailed = 1016;        // the file could not be read or written
-inline constexpr int32_t kKeyDeleted = 1018;      // the opened key was deleted meanwhile
-}  // namespace RegistryStatus
+// The platform's status numbers, shared with the object store.
+namespace RegistryStatus = StoreStatus;
 
 // The platform's value type numbers. Other numbers are stored and returned
 // as they are; the data is never interpreted by the store.

@@ -2,6 +2,23 @@
 
 namespace vantic {
 
+int32_t storeStatusOf(int sqliteCode) {
+  namespace St = StoreStatus;
+  switch (sqliteCode & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return St::kSuccess;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return St::kBusy;
+    case SQLITE_NOMEM: return St::kOutOfMemory;
+    case SQLITE_FULL: return St::kDiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return St::kBadDatabase;
+    case SQLITE_TOOBIG: return St::kInvalidParameter;
+    default: return St::kIoFailed;
+  }
+}
+
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
   if (!db) {
     prepareCode_ = code_ = SQLITE_MISUSE;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/store_status.h"
+
 namespace vantic {
 
 // One prepared statement. Bind with 1-based indices, then step.
@@ -108,5 +110,22 @@ class SqliteTransaction {
   int beginCode_;
   bool open_;
 };
+
+// The one way the stores run an operation: `body` runs inside a transaction
+// of `kind` and returns a StoreStatus; the transaction commits when the body
+// succeeds and rolls back otherwise, so a failed operation leaves nothing
+// half written. The result is the first failure: of BEGIN, of the body or of
+// COMMIT.
+template <class Body>
+int32_t inTransaction(SqliteStore& store, SqliteTransaction::Kind kind, Body&& body) {
+  SqliteTransaction transaction(store, kind);
+  if (transaction.beginCode() != SQLITE_OK) return storeStatusOf(transaction.beginCode());
+  if (int32_t status = body(); status != StoreStatus::kSuccess) return status;
+  return storeStatusOf(transaction.commit());
+}
+
+// The status of a statement's step: success for SQLITE_DONE (and
+// SQLITE_ROW), else the failure.
+inline int32_t stepStatus(SqliteStatement& statement) { return storeStatusOf(statement.step()); }
 
 }  // namespace vantic

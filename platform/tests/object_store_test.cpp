@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "store_writer_process.h"
@@ -275,6 +276,48 @@ void expectOnlyWholeRecords(const std::string& file, const std::u16string& datab
     uint32_t n = uint32_t(properties[0].asInt());
     EXPECT_EQ(properties[1].asText(), std::u16string(1000, char16_t(u'0' + n % 10))) << "record " << id;
     EXPECT_EQ(properties[2].asFileTime(), uint64_t(n) * 3) << "record " << id;
+  }
+}
+
+// Every failure leaves a status that says why; a success clears it.
+TEST_F(ObjectStoreTest, TheStatusSaysWhyAnOperationFailed) {
+  namespace St = StoreStatus;
+  uint32_t id = store.createDatabase(u"Notes", 1);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(store.status(), St::kSuccess);
+  auto db = store.open(id);
+  ASSERT_NE(db, nullptr);
+  ObjectProperty good = ObjectProperty::ofInt(1, T::kInt32, 5);
+  ObjectProperty bad = ObjectProperty::ofInt(1, 99, 5);
+  std::vector<ObjectProperty> props;
+  ObjectProperty one;
+  ObjectInfo info;
+  struct Case {
+    const char* what;
+    std::function<bool()> operation;  // true when the operation succeeded
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"a taken name", [&] { return store.createDatabase(u"NOTES", 1) != 0; }, St::kAlreadyExists},
+      {"an empty name", [&] { return store.createDatabase(u"", 1) != 0; }, St::kInvalidParameter},
+      {"a missing database", [&] { return store.open(id + 1000) != nullptr; }, St::kNotFound},
+      {"a missing name", [&] { return store.openByName(u"None") != nullptr; }, St::kNotFound},
+      {"an open database", [&] { return store.deleteDatabase(id); }, St::kSharingViolation},
+      {"deleting a missing one", [&] { return store.deleteDatabase(id + 1000); }, St::kNotFound},
+      {"an unsupported type", [&] { return db->writeProperties(0, std::span(&bad, 1)) != 0; }, St::kInvalidParameter},
+      {"a foreign record", [&] { return db->writeProperties(id + 1000, std::span(&good, 1)) != 0; }, St::kNotFound},
+      {"no record at the position", [&] { return db->readProperties(props); }, St::kNotFound},
+      {"a seek past the end", [&] { return db->seek(ObjectSeek::kFromBeginning, 5) != 0; }, St::kNotFound},
+      {"an unknown object", [&] { return store.objectInfo(id + 1000, info); }, St::kNotFound},
+      {"a record written", [&] { return db->writeProperties(0, std::span(&good, 1)) != 0; }, St::kSuccess},
+      {"a property missing", [&] { return db->readProperty(ObjectProperty::makeId(2, T::kInt32), one); },
+       St::kNotFound},
+      {"a property read", [&] { return db->readProperty(good.propertyId, one); }, St::kSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.operation(), c.status == St::kSuccess);
+    EXPECT_EQ(store.status(), c.status);
   }
 }
 
