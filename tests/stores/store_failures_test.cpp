@@ -83,9 +83,10 @@ class StoreFailures : public ::testing::Test {
 // Another process (here: a second connection) holds the write lock past the
 // busy time-out.
 TEST_F(StoreFailures, AHeldWriteLockGivesFailureValuesAndLosesNothing) {
+  // The store the machine is lent outlives the machine and its open database.
+  ObjectStore lent(root.files());
   Applet applet(root.files());
   writeEarlierValues(applet);
-  ObjectStore lent(root.files());
   applet.machine.setService<ObjectStore>(&lent);
   ASSERT_EQ(applet.call("db_open", {i(database), s(u"")}), database);
 
