@@ -1,7 +1,8 @@
 // The layers hold: each folder of the sources includes only from the
 // folders it may depend on. Dependencies point downwards only:
 //
-//   editor, viewer  ->  platform (and the public headers)
+//   editor          ->  platform, builtins/catalog (names to colour)
+//   viewer          ->  platform (and the public headers)
 //   host            ->  builtins, platform, vm
 //   compiler        ->  builtins/catalog, vm
 //   builtins        ->  platform, vm (graphics may use Qt Gui, nothing of Qt Widgets)
@@ -44,7 +45,7 @@ const std::vector<Layer> kLayers = {
     {"builtins", {"platform/", "vm/", "vantic/"}, {"Q", "qt", "sqlite", "gtest", "gmock"}},
     {"compiler", {"builtins/catalog/", "vm/", "vantic/"}, {"Q", "qt", "sqlite", "gtest", "gmock"}},
     {"host", {"builtins/", "platform/", "vm/", "vantic/"}, {"gtest", "gmock"}},
-    {"editor", {"platform/", "vantic/"}, {"gtest", "gmock"}},
+    {"editor", {"builtins/catalog/", "platform/", "vantic/"}, {"gtest", "gmock"}},
     {"viewer", {"platform/", "vantic/"}, {"gtest", "gmock"}},
 };
 
