@@ -9,6 +9,7 @@
 
 #include "compiler/builtin_index.h"
 #include "compiler/compile.h"
+#include "compiler/documented_names.h"
 #include "compiler/function_list.h"
 #include "compiler/messages.h"
 #include "vantic/compiler.h"
@@ -140,7 +141,7 @@ VNC_EXPORT void VncGetFuncList(const char16_t* text, char16_t* buffer) {
 
 VNC_EXPORT int32_t VncCheckDefaultAPI(const char16_t* word) {
   try {
-    return findBuiltin(fromC(word)) ? 1 : 0;
+    return isDocumentedBuiltin(fromC(word)) ? 1 : 0;
   } catch (...) {
     return 0;
   }

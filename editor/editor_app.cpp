@@ -7,6 +7,7 @@
 #include "editor/instance_guard.h"
 #include "editor/texts.h"
 #include "editor/user_prompts.h"
+#include "platform/help_file.h"
 
 namespace vantic::editor {
 
@@ -32,6 +33,9 @@ int EditorApplication::start() {
     });
     if (!guard_->claim()) return 0;
   }
+  // The help path names the device's copy of the help file that came with
+  // the editor; it is put there when missing or older.
+  placeHelpFile(files_, componentFolder_.toStdString());
   frame_ = std::make_unique<ceFrame>(compiler_, settings_, files_, std::move(prompts_));
   if (!commandLine_.file.isEmpty()) frame_->doc().openPath(commandLine_.file);
   frame_->show();

@@ -18,6 +18,8 @@
 #include "host/console_run.h"
 #include "host/startup_options.h"
 #include "platform/device_files.h"
+#include "platform/help_file.h"
+#include "platform/install_layout.h"
 #include "vm/applet_format.h"
 
 namespace {
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
   if (options.headless && !options.appletPath.empty()) {
     DeviceFiles files(options.deviceRoot);
     if (!files.ready()) return fail("cannot create the device root " + files.root());
+    // The device gets the help file that came with this runtime.
+    placeHelpFile(files, runningProgramFolder());
     std::string nativeApplet = appletFileOfPath(options.appletPath, files);
     AppletImage image;
     if (readAppletFile(nativeApplet, image) == AppletReadStatus::Ok && runsOnConsoleAlone(image, options)) {

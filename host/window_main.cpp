@@ -19,6 +19,8 @@
 #include "host/runtime.h"
 #include "host/startup_options.h"
 #include "platform/device_files.h"
+#include "platform/help_file.h"
+#include "platform/install_layout.h"
 #include "vm/ref_string.h"
 
 namespace {
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
 
   DeviceFiles files(options.deviceRoot);
   if (!files.ready()) return fail("cannot create the device root " + files.root());
+  // The device gets the help file that came with this runtime.
+  placeHelpFile(files, runningProgramFolder());
   // Code loaded into this process (automation servers registering
   // themselves) and programs it starts use the same device root. Set
   // before any other thread runs.
