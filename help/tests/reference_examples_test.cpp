@@ -1,5 +1,7 @@
 // The reference's examples that say what they print ("// prints: TEXT"),
-// built with vncc and run headless by vnrun in a fresh device root: each
+// built with vncc and run headless by vnrun in a fresh device root (its
+// Windows folder holding the sample automation server vncalc.so, which the
+// automation examples find registered): each
 // such text must be a line of the output, in the order the comments give.
 // One test per family file.
 #include <gtest/gtest.h>
@@ -75,30 +77,41 @@ class Scratch {
 };
 
 // Builds and runs one example; its standard output, or a failure.
-testing::AssertionResult runExample(const reference::Entry& entry, std::string& output) {
+testing::AssertionResult runExample(const reference::Entry& entry, bool registerServer, std::string& output) {
   Scratch scratch;
-  fs::path source = scratch.path() / (entry.name + ".vn");
-  fs::path applet = scratch.path() / (entry.name + ".app");
   fs::path root = scratch.path() / "root";
   fs::path home = scratch.path() / "home";
   fs::path runtime = scratch.path() / "run";
   for (const fs::path& folder : {root, home, runtime}) fs::create_directories(folder);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  std::ofstream(source) << entry.example;
-  std::string build = std::string(VNCC_PATH) + " -o " + quoted(applet) + " " + quoted(source) + " 2> " +
-                      quoted(scratch.path() / "build.err");
-  if (std::system(build.c_str()) != 0)
-    return testing::AssertionFailure() << "vncc: " << readFile(scratch.path() / "build.err");
-  std::string run = "cd " + quoted(scratch.path()) + " && env -u VANTIC_ANSWERS HOME=" + quoted(home) +
-                    " XDG_RUNTIME_DIR=" + quoted(runtime) + " XDG_DATA_HOME=" + quoted(home) +
-                    " timeout 20 " + VNRUN_PATH + " --headless --root " + quoted(root) + " " + quoted(applet) +
-                    " > out.txt 2> err.txt < /dev/null";
-  int status = std::system(run.c_str());
-  output = readFile(scratch.path() / "out.txt");
-  if (status != 0)
-    return testing::AssertionFailure() << "vnrun ended with status " << status << ": "
-                                       << readFile(scratch.path() / "err.txt");
-  return testing::AssertionSuccess();
+  fs::create_directories(root / "Windows");
+  fs::copy_file(VNCALC_PATH, root / "Windows" / "vncalc.so");
+  auto run = [&](const fs::path& program, const std::string& text) -> testing::AssertionResult {
+    fs::path source = program;
+    source.replace_extension(".vn");
+    std::ofstream(source) << text;
+    std::string build = std::string(VNCC_PATH) + " -o " + quoted(program) + " " + quoted(source) + " 2> " +
+                        quoted(scratch.path() / "build.err");
+    if (std::system(build.c_str()) != 0)
+      return testing::AssertionFailure() << "vncc: " << readFile(scratch.path() / "build.err");
+    std::string command = "cd " + quoted(scratch.path()) + " && env -u VANTIC_ANSWERS HOME=" + quoted(home) +
+                          " XDG_RUNTIME_DIR=" + quoted(runtime) + " XDG_DATA_HOME=" + quoted(home) +
+                          " timeout 20 " + VNRUN_PATH + " --headless --root " + quoted(root) + " " +
+                          quoted(program) + " > out.txt 2> err.txt < /dev/null";
+    int status = std::system(command.c_str());
+    output = readFile(scratch.path() / "out.txt");
+    if (status != 0)
+      return testing::AssertionFailure() << "vnrun ended with status " << status << ": "
+                                         << readFile(scratch.path() / "err.txt");
+    return testing::AssertionSuccess();
+  };
+  // The automation examples use the sample server as registered.
+  if (registerServer) {
+    testing::AssertionResult registered =
+        run(scratch.path() / "register.app", "void main() { sys_register_server(\"\\\\Windows\\\\vncalc.so\"); }\n");
+    if (!registered) return registered;
+  }
+  return run(scratch.path() / (entry.name + ".app"), entry.example);
 }
 
 class ReferenceExamples : public testing::TestWithParam<catalog::Family> {};
@@ -115,7 +128,7 @@ TEST_P(ReferenceExamples, PrintWhatTheirCommentsSay) {
     if (promised.empty()) continue;
     SCOPED_TRACE(family->file.path + ":" + std::to_string(entry.exampleLine) + ": the example of " + entry.name);
     std::string output;
-    testing::AssertionResult ran = runExample(entry, output);
+    testing::AssertionResult ran = runExample(entry, GetParam() == catalog::Family::Automation, output);
     if (!ran) {
       ADD_FAILURE() << ran.message();
       continue;
