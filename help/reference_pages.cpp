@@ -228,12 +228,16 @@ class HtmlPage {
   }
 
   // A link between guides ("controls.md", "../docs/language.md#limits")
-  // goes to the place in this page; a link to any other file has none.
+  // goes to the place in this page, and so does one to the reference on
+  // the web (builtins.md, whose anchors are the built-ins' names); a link to
+  // any other file has none.
   std::string guideLink(std::string_view target) const {
     size_t hash = target.find('#');
     std::string_view file = target.substr(0, hash);
     size_t slash = file.rfind('/');
     if (slash != std::string_view::npos) file = file.substr(slash + 1);
+    if (file == "builtins.md")
+      return "#" + (hash == std::string_view::npos ? std::string("Main-Contents") : std::string(target.substr(hash + 1)));
     for (const Guide& guide : guides_) {
       if (guide.fileName != file) continue;
       return "#" + (hash == std::string_view::npos ? guide.anchor : std::string(target.substr(hash + 1)));

@@ -23,7 +23,7 @@ HelpFilePlacement placeHelpFile(const DeviceFiles& files, const std::string& pro
   std::error_code ec;
   fs::file_time_type bundledTime = fs::last_write_time(bundled, ec);
   if (ec) return HelpFilePlacement::NoBundled;
-  if (fs::exists(target, ec)) {
+  if (fs::is_regular_file(target, ec)) {
     fs::file_time_type deviceTime = fs::last_write_time(target, ec);
     if (!ec && deviceTime >= bundledTime) return HelpFilePlacement::UpToDate;
   }

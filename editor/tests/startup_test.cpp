@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include <QFileInfo>
 #include <QStatusBar>
 
 #include "editor/ce_doc.h"
@@ -103,6 +104,8 @@ TEST(EditorStartup, StatusSettingZeroHidesTheStatusBar) {
   ASSERT_EQ(started.status, -1);
   EXPECT_FALSE(started.app->frame()->statusBar()->isVisible());
   EXPECT_EQ(started.app->frame()->preferences().helpPath, "\\windows\\vnhelp.htp");
+  // The help file built with the editor is there, in the device root.
+  EXPECT_TRUE(QFileInfo(device.root() + "/Windows/vnhelp.htp").isFile());
 }
 
 // The second claim runs on a thread of its own: the first answers from this

@@ -24,18 +24,11 @@ std::string report(const std::vector<reference::Problem>& problems) {
   return text;
 }
 
-// The families whose reference must be complete.
-std::vector<catalog::Family> requiredFamilies(const reference::ReferenceSet& set) {
-  std::vector<catalog::Family> families;
-  for (const reference::FamilyReference& family : set.families()) families.push_back(family.family);
-  return families;
-}
-
 TEST(ReferenceData, EveryRowHasAWellFormedEntryInItsFamilysFile) {
   std::vector<reference::Problem> problems;
   reference::ReferenceSet set = reference::loadReference(kFolder, problems);
   reference::checkAgainstCatalog(set, problems);
-  reference::checkComplete(set, kFolder, requiredFamilies(set), problems);
+  reference::checkComplete(set, kFolder, reference::documentedFamilies(), problems);
   EXPECT_TRUE(problems.empty()) << report(problems);
 }
 

@@ -72,6 +72,17 @@ TEST_F(Vnrun, HelloPrintsItsConsoleAndExitsZero) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Vnrun, StartPutsTheHelpFileIntoTheDevicesWindowsFolder) {
+  AppletAssembly a;
+  a.op(Halt);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::filesystem::path bundled = std::filesystem::path(VNRUN_PATH).parent_path() / "../share/vantic/vnhelp.htp";
+  ASSERT_TRUE(std::filesystem::is_regular_file(bundled));
+  ASSERT_TRUE(std::filesystem::is_regular_file(root.file("Windows/vnhelp.htp")));
+  EXPECT_EQ(std::filesystem::file_size(root.file("Windows/vnhelp.htp")), std::filesystem::file_size(bundled));
+}
+
 TEST_F(Vnrun, RuntimeErrorOnStandardErrorAndStatusOne) {
   AppletAssembly a;
   writeLine(a, u"start");
