@@ -72,15 +72,21 @@ TEST_F(Vnrun, HelloPrintsItsConsoleAndExitsZero) {
   EXPECT_EQ(r.err, "");
 }
 
+// Both ways a run goes: on the console alone, and in the window runtime.
 TEST_F(Vnrun, StartPutsTheHelpFileIntoTheDevicesWindowsFolder) {
-  AppletAssembly a;
-  a.op(Halt);
-  Outcome r = headless(a);
-  EXPECT_EQ(r.status, 0) << r.err;
   std::filesystem::path bundled = std::filesystem::path(VNRUN_PATH).parent_path() / "../share/vantic/vnhelp.htp";
   ASSERT_TRUE(std::filesystem::is_regular_file(bundled));
-  ASSERT_TRUE(std::filesystem::is_regular_file(root.file("Windows/vnhelp.htp")));
-  EXPECT_EQ(std::filesystem::file_size(root.file("Windows/vnhelp.htp")), std::filesystem::file_size(bundled));
+  for (bool window : {false, true}) {
+    SCOPED_TRACE(window ? "window runtime" : "console alone");
+    std::filesystem::remove(root.file("Windows/vnhelp.htp"));
+    AppletAssembly a;
+    if (window) a.callDrop("con_show", 0);
+    a.op(Halt);
+    Outcome r = headless(a);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::is_regular_file(root.file("Windows/vnhelp.htp")));
+    EXPECT_EQ(std::filesystem::file_size(root.file("Windows/vnhelp.htp")), std::filesystem::file_size(bundled));
+  }
 }
 
 TEST_F(Vnrun, RuntimeErrorOnStandardErrorAndStatusOne) {
