@@ -94,14 +94,16 @@ void evtKillTimer(Machine& m, Value& result, int, Value* args) {
 
 // Sleeps in short slices so that a close request ends a long sleep: the
 // program then stops right after it, as it would after any instruction. A
-// negative time sleeps not at all.
+// negative time sleeps not at all. What is left is kept in the clock's own
+// precision: rounded down to milliseconds, the last fraction of one would
+// be cut off the sleep.
 void evtSleep(Machine& m, Value&, int, Value* args) {
   using namespace std::chrono;
   auto end = steady_clock::now() + milliseconds(std::max(0, args[0].asInt()));
   while (!m.halt) {
-    auto left = duration_cast<milliseconds>(end - steady_clock::now());
-    if (left.count() <= 0) break;
-    std::this_thread::sleep_for(std::min(left, milliseconds(20)));
+    steady_clock::duration left = end - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) break;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(20)));
   }
 }
 

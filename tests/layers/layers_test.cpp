@@ -1,6 +1,7 @@
 // The layers hold: each folder of the sources includes only from the
 // folders it may depend on. Dependencies point downwards only:
 //
+//   help            ->  builtins (the catalog and the reference data)
 //   editor          ->  platform, builtins/catalog (names to colour)
 //   viewer          ->  platform (and the public headers)
 //   host            ->  builtins, platform, vm
@@ -47,6 +48,7 @@ const std::vector<Layer> kLayers = {
     {"host", {"builtins/", "platform/", "vm/", "vantic/"}, {"gtest", "gmock"}},
     {"editor", {"builtins/catalog/", "platform/", "vantic/"}, {"gtest", "gmock"}},
     {"viewer", {"platform/", "vantic/"}, {"gtest", "gmock"}},
+    {"help", {"builtins/catalog/", "builtins/reference/", "vantic/"}, {"Q", "qt", "sqlite", "gtest", "gmock"}},
 };
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

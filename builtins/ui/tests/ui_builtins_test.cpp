@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "builtins/all_builtins.h"
@@ -35,6 +36,15 @@ class UiRows : public ::testing::Test {
 
   Machine machine;
 };
+
+// The sleep lasts at least as long as asked, on the clock time_ticks reads.
+TEST_F(UiRows, SleepLastsTheWholeTimeAsked) {
+  for (int i = 0; i < 5; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    call("evt_sleep", {Value::ofInt(30)});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  }
+}
 
 TEST_F(UiRows, EveryConsoleAndEventRowIsBound) {
   for (const catalog::Row& row : catalog::rows()) {
