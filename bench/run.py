@@ -4,9 +4,11 @@
 Each program prints a checksum; the three must agree. Every program runs
 several times in each language and the median wall-clock time of the whole
 process is reported, with the ratios Vantic/Lua and Vantic/Python and their
-geometric means. Also reported: the compiler's speed in lines a second, the drawing
-benchmark (primitives a second by kind, frames a second of a scene) and
-the start-up time of `vnrun --headless` for an empty program.
+geometric means, with and without each runtime's start-up. Also reported:
+start-up times (how each is measured is printed with it), the peak resident
+memory of a hello applet run headless, the compiler's speed in lines a
+second and the drawing benchmark (primitives a second by kind, frames a
+second of a scene).
 """
 import argparse
 import math
@@ -18,7 +20,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = ["fib", "loops", "nbody", "strings", "arrays", "memory", "builtins"]
+PROGRAMS = ["fib", "loops", "nbody", "strings", "arrays", "memory", "builtins", "spectral", "fannkuch",
+            "mandelbrot", "binarytrees", "quicksort", "hashtable", "dispatch"]
 
 
 def timed(command, env=None):
@@ -28,6 +31,16 @@ def timed(command, env=None):
     if done.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} failed ({done.returncode}): {done.stderr.strip()}")
     return elapsed, done.stdout.strip()
+
+
+def peak_memory_kb(command, env=None):
+    """The child's peak resident set size in KiB (its own, from wait4)."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed ({child.returncode})")
+    return usage.ru_maxrss
 
 
 def median_run(command, runs, env=None):
@@ -64,7 +77,7 @@ def compile_speed(bin_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--lua", default="lua5.4")
     parser.add_argument("programs", nargs="*", default=PROGRAMS)
     args = parser.parse_args()
@@ -84,38 +97,68 @@ def main():
         vantic, out_v = median_run([vnrun, "--headless", applet], args.runs, env)
         lua, out_l = median_run([args.lua, os.path.join(HERE, "programs", name + ".lua")], args.runs)
         python, out_p = median_run([sys.executable, os.path.join(HERE, "programs", name + ".py")], args.runs)
-        agree = out_v == out_l == out_p
-        if not agree:
+        if out_v != out_l or out_v != out_p:
+            # Different results: the programs did not do the same work, so
+            # no ratio is reported for them.
             failures += 1
+            print(f"{name:<10} {vantic:9.3f} {lua:8.3f} {python:9.3f} {'-':>7} {'-':>9}  "
+                  f"DIFFER: vantic {out_v!r} lua {out_l!r} python {out_p!r}")
+            continue
         rows.append((vantic / lua, vantic / python))
         times.append((vantic, lua, python))
-        mark = out_v if agree else f"DIFFER: vantic {out_v!r} lua {out_l!r} python {out_p!r}"
-        print(f"{name:<10} {vantic:9.3f} {lua:8.3f} {python:9.3f} {vantic / lua:7.2f} {vantic / python:9.2f}  {mark}")
+        print(f"{name:<10} {vantic:9.3f} {lua:8.3f} {python:9.3f} {vantic / lua:7.2f} {vantic / python:9.2f}  {out_v}")
 
-    geo_lua = math.exp(sum(math.log(r[0]) for r in rows) / len(rows))
-    geo_python = math.exp(sum(math.log(r[1]) for r in rows) / len(rows))
+    def geomean(ratios):
+        if failures or not ratios:
+            return float("nan")  # not reported while any checksum differs
+        return math.exp(sum(math.log(r) for r in ratios) / len(ratios))
+
+    geo_lua = geomean([r[0] for r in rows])
+    geo_python = geomean([r[1] for r in rows])
     print(f"{'geomean':<10} {'':9} {'':8} {'':9} {geo_lua:7.2f} {geo_python:9.2f}")
 
-    # Start-up: each runtime running an empty program.
+    # Start-up: each runtime running an empty program, whole processes.
     empty = os.path.join(work, "empty.vn")
     with open(empty, "w") as f:
         f.write("void main() {\n}\n")
     timed([vncc, "-o", os.path.join(work, "empty.app"), empty])
     empty_lua = os.path.join(work, "empty.lua")
     empty_py = os.path.join(work, "empty.py")
-    for path in (empty_lua, empty_py):
+    no_input = os.path.join(work, "no-input.txt")
+    for path in (empty_lua, empty_py, no_input):
         open(path, "w").close()
-    runs = max(args.runs, 5)
-    startup, _ = median_run([vnrun, "--headless", os.path.join(work, "empty.app")], runs, env)
+    runs = max(args.runs, 9)
+    empty_app = os.path.join(work, "empty.app")
+    startup, _ = median_run([vnrun, "--headless", empty_app], runs, env)
     startup_lua, _ = median_run([args.lua, empty_lua], runs)
     startup_py, _ = median_run([sys.executable, empty_py], runs)
+    # An (empty) input script sends the run through the window host: the
+    # main window is built, shown and painted once (offscreen), then closed.
+    window, _ = median_run([vnrun, "--headless", "--input", no_input, empty_app], runs, env)
     print(f"start-up (empty program): vnrun --headless {startup * 1000:.0f} ms, "
           f"lua {startup_lua * 1000:.0f} ms, python {startup_py * 1000:.0f} ms")
+    print(f"  measured: median of {runs} whole processes from start to exit (wall clock), "
+          f"`vnrun --headless empty.app`, `lua empty.lua`, `python3 empty.py`; "
+          f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+    print(f"window host (empty program): {window * 1000:.0f} ms")
+    print(f"  measured: median of {runs} whole processes of `vnrun --headless --input EMPTY empty.app` under "
+          f"QT_QPA_PLATFORM=offscreen: start, main window built, shown and painted once, closed; "
+          f"an upper bound of the time to the first paint")
     # The same ratios with each runtime's start-up taken off: the interpreters alone.
     inner = [((v - startup) / (l - startup_lua), (v - startup) / (p - startup_py)) for v, l, p in times]
-    inner_lua = math.exp(sum(math.log(r[0]) for r in inner) / len(inner))
-    inner_python = math.exp(sum(math.log(r[1]) for r in inner) / len(inner))
+    inner_lua = geomean([r[0] for r in inner])
+    inner_python = geomean([r[1] for r in inner])
+    print(f"geomean with start-up: vantic/lua {geo_lua:.2f} vantic/python {geo_python:.2f}")
     print(f"geomean without start-up: vantic/lua {inner_lua:.2f} vantic/python {inner_python:.2f}")
+
+    hello = os.path.join(work, "hello.vn")
+    with open(hello, "w") as f:
+        f.write('void main() {\n  con_write_line("Hello, world");\n}\n')
+    timed([vncc, "-o", os.path.join(work, "hello.app"), hello])
+    memory = peak_memory_kb([vnrun, "--headless", os.path.join(work, "hello.app")], env)
+    memory_window = peak_memory_kb([vnrun, "--headless", "--input", no_input, os.path.join(work, "hello.app")], env)
+    print(f"peak memory (hello applet): vnrun --headless {memory / 1024:.1f} MB, "
+          f"through the window host {memory_window / 1024:.1f} MB (maximum resident set size from wait4)")
 
     lines = compile_speed(args.bin)
     print(f"compile speed: {lines:,.0f} lines a second")
