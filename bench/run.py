@@ -34,13 +34,17 @@ def timed(command, env=None):
 
 
 def peak_memory_kb(command, env=None):
-    """The child's peak resident set size in KiB (its own, from wait4)."""
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} failed ({child.returncode})")
-    return usage.ru_maxrss
+    """The program's peak resident set size in KiB, as GNU time reports it.
+
+    Not from this process's own wait4: a child forked (or vforked) from
+    Python carries the interpreter's pages until its exec, and the kernel
+    counts them in the child's peak. GNU time is a small program, so the
+    figure is the measured program's own, give or take a few pages."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, env=env)
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed ({done.returncode}): {done.stderr.strip()}")
+    return int(done.stderr.strip().splitlines()[-1])
 
 
 def median_run(command, runs, env=None):
@@ -158,7 +162,7 @@ def main():
     memory = peak_memory_kb([vnrun, "--headless", os.path.join(work, "hello.app")], env)
     memory_window = peak_memory_kb([vnrun, "--headless", "--input", no_input, os.path.join(work, "hello.app")], env)
     print(f"peak memory (hello applet): vnrun --headless {memory / 1024:.1f} MB, "
-          f"through the window host {memory_window / 1024:.1f} MB (maximum resident set size from wait4)")
+          f"through the window host {memory_window / 1024:.1f} MB (maximum resident set size, GNU time)")
 
     lines = compile_speed(args.bin)
     print(f"compile speed: {lines:,.0f} lines a second")

@@ -5,6 +5,6 @@ set -euo pipefail
 VANTIC_TOP="$(cd "$(dirname "$0")/.." && pwd)"
 source "$VANTIC_TOP/scripts/common.sh"
 
-vantic_install_packages "${VANTIC_PACKAGES[@]}" lua5.4 python3
+vantic_install_packages "${VANTIC_PACKAGES[@]}" lua5.4 python3 time
 vantic_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 exec python3 "$VANTIC_TOP/bench/run.py" --bin "$VANTIC_TOP/build/bin" "$@"
