@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero when anything fails.
+# Prints each stage's time. The sanitizer tree leaves out the benchmarks and the fuzz targets
+# (fuzz/run.sh builds those on its own).
 set -euo pipefail
 VANTIC_TOP="$(cd "$(dirname "$0")" && pwd)"
 source "$VANTIC_TOP/scripts/common.sh"
 
-vantic_install_packages "${VANTIC_PACKAGES[@]}" clang libclang-rt-dev
-
 status=0
+total_started=$SECONDS
 
-echo "== Build (build/)"
-vantic_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== Tests"
-(cd "$VANTIC_TOP/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
+# stage NAME COMMAND...: runs the command and prints its time; a failure is
+# recorded and returned (a failed build ends the script, failed tests do not).
+stage() {
+  local name="$1"; shift
+  local started=$SECONDS
+  echo "== $name"
+  if "$@"; then
+    echo "   $name: $((SECONDS - started)) s"
+  else
+    echo "   $name: FAILED after $((SECONDS - started)) s"
+    status=1
+    return 1
+  fi
+}
 
-echo "== Sanitizer build of the core (build-asan/)"
-vantic_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTIC_SANITIZE=ON -DVANTIC_WITH_QT=OFF
-echo "== Tests under address and undefined-behaviour sanitizers"
-(cd "$VANTIC_TOP/build-asan" && ctest --output-on-failure --timeout 300 -j"$(nproc)") || status=1
+run_tests() {
+  local dir="$1"; shift
+  (cd "$VANTIC_TOP/$dir" && env "$@" ctest --output-on-failure --timeout 300 -j"$(nproc)")
+}
 
+stage "Packages" vantic_install_packages "${VANTIC_PACKAGES[@]}"
+stage "Build (build/)" vantic_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "Tests" run_tests build QT_QPA_PLATFORM=offscreen || true
+stage "Sanitizer build of the core (build-asan/)" \
+  vantic_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTIC_SANITIZE=ON -DVANTIC_WITH_QT=OFF \
+               -DVANTIC_BENCH=OFF -DVANTIC_FUZZ=OFF
+stage "Tests under address and undefined-behaviour sanitizers" run_tests build-asan || true
+
+echo "== All stages: $((SECONDS - total_started)) s"
 exit $status

@@ -12,6 +12,8 @@ VANTIC_PACKAGES=(
   ccache
   fonts-dejavu-core
 )
+# Only fuzz/run.sh needs these: clang with libFuzzer and its sanitizers.
+VANTIC_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 vantic_install_packages() {
   local missing=()
@@ -38,7 +40,7 @@ vantic_build() {
     export CCACHE_BASEDIR="$VANTIC_TOP" CCACHE_NOHASHDIR=1
   fi
   local started=$SECONDS
-  cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)"
+  cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
+  cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)" || return 1
   echo "   built $dir in $((SECONDS - started)) s"
 }
