@@ -115,19 +115,24 @@ bool MemoryFiles::read(const std::string& path, std::string& bytes) {
 }
 
 std::u16string decodeSource(std::string_view bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  bool littleEndian = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+  bool bigEndian = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+  if (littleEndian || bigEndian) {
     std::u16string out;
     out.reserve((bytes.size() - 2) / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      out += char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      out += bigEndian ? char16_t(byte(i) << 8 | byte(i + 1)) : char16_t(byte(i) | byte(i + 1) << 8);
     }
     return out;
   }
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string_view text = bytes;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::u16string out;
-  if (decodeUtf8(bytes, out)) return out;
-  return decodeCp1252(bytes);
+  if (decodeUtf8(text, out)) return out;
+  // Windows-1252 text ends at its first zero byte, as the editor reads it; a
+  // UTF-8 mark before bytes that are not UTF-8 is read as its characters.
+  return decodeCp1252(bytes.substr(0, bytes.find('\0')));
 }
 
 std::string directoryOf(const std::string& path) {

@@ -33,9 +33,11 @@ class MemoryFiles : public SourceFiles {
   std::map<std::string, std::string> files_;
 };
 
-// Source text in UTF-16: UTF-16 little-endian with its mark FF FE, UTF-8 with
-// or without its mark, or plain ASCII. Bytes that are not valid UTF-8 are read
-// as Windows-1252, the code page older files were saved in.
+// Source text in UTF-16, read as the editor reads it: UTF-16 little-endian
+// with its mark FF FE, big-endian with FE FF (an odd last byte is ignored),
+// UTF-8 with or without its mark, or plain ASCII. Bytes that are not valid
+// UTF-8 are read as Windows-1252, the code page older files were saved in, up
+// to the first zero byte.
 std::u16string decodeSource(std::string_view bytes);
 
 // The directory part of a path ("" for a bare name), with its last '/'.

@@ -38,6 +38,11 @@ bool cannotLoop(const std::vector<vantic::Instruction>& code) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantic::AppletImage image;
   if (vantic::readApplet(data, size, image) != vantic::AppletReadStatus::Ok) return 0;
+  // A short file may rightly ask for up to 2^26 global cells (1 GiB); filling
+  // that much only tells the time the fill takes, so large images stop here.
+  int64_t cells = 0;
+  for (const vantic::GlobalBlock& block : image.globals) cells += block.cellCount();
+  if (cells > (int64_t(1) << 20)) return 0;
   // Libraries are never loaded from fuzzed names.
   for (auto& library : image.libraries) library.load = false;
   if (!cannotLoop(image.code)) image.code = {vantic::Instruction::make(vantic::Halt)};

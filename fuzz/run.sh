@@ -7,8 +7,9 @@
 # driver, see fuzz/CMakeLists.txt). The run starts from the small corpus kept
 # in fuzz/corpus/TARGET/ and keeps what it finds new in
 # build-fuzz/corpus/TARGET/; a crash, leak or time-out is written to
-# build-fuzz/findings/TARGET/ and the script exits non-zero. It runs under
-# `nice -n 19`, one job, so that it yields to everything else.
+# build-fuzz/findings/TARGET/ and the script exits non-zero. The build runs
+# under `nice -n 10`, the fuzzer under `nice -n 19` as one job, so that both
+# yield to everything else.
 # FUZZ_OPTIONS adds libFuzzer options, e.g. FUZZ_OPTIONS="-seed=1 -max_len=8192".
 set -euo pipefail
 VANTIC_TOP="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,7 +42,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DVANTIC_FUZZ=ON -DVANTIC_SANITIZE=ON -DVANTIC_BENCH=OFF > /dev/null
 fi
 export CCACHE_BASEDIR="$VANTIC_TOP" CCACHE_NOHASHDIR=1
-nice -n 19 cmake --build "$build" --target "fuzz_$target" -- -j2
+nice -n 10 cmake --build "$build" --target "fuzz_$target" -- -j2
 
 seeds="$VANTIC_TOP/fuzz/corpus/$target"
 corpus="$build/corpus/$target"
