@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int lines = 1;
   for (char16_t c : source) lines += c == u'\n';
-  QString text = QString::fromUtf16(list.data(), qsizetype(list.size()));
+  // (QString::fromUtf16 would take a leading U+FEFF or U+FFFE as a byte-order mark.)
+  QString text = QStringView(list.data(), qsizetype(list.size())).toString();
   for (const vantic::editor::FunctionListItem& item : vantic::editor::parseFunctionList(text)) {
     if (item.name.isEmpty() || item.line < 1 || item.line > lines) std::abort();
   }

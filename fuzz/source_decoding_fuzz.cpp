@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   vantic::editor::DecodedSource shown = vantic::editor::decodeSource(bytes);
   std::u16string built = vantic::compiler::decodeSource(std::string_view(bytes.constData(), size));
-  if (shown.text != QString::fromUtf16(built.data(), qsizetype(built.size()))) std::abort();
+  if (shown.text != QStringView(built.data(), qsizetype(built.size()))) std::abort();
 
   if (vantic::editor::decodeSource(vantic::editor::encodeSource(shown.text)).text != shown.text) std::abort();
   // Export to the code page and back: one character a byte.
