@@ -1,9 +1,11 @@
 #include "platform/device_files.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/name_case.h"
@@ -11,6 +13,15 @@
 
 namespace vantic {
 namespace {
+
+// The stores' files: each database and the files SQLite keeps beside it.
+constexpr const char* kStoreFolder = "Windows";
+constexpr const char* kRegistryName = "registry.db";
+constexpr const char* kObjectStoreName = "objectstore.db";
+constexpr const char* kStoreNames[] = {kRegistryName, kObjectStoreName};
+constexpr const char* kSqliteCompanions[] = {"", "-journal", "-wal", "-shm"};
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool makeDirectories(const std::string& path) {
   std::string partial;
@@ -21,7 +32,8 @@ bool makeDirectories(const std::string& path) {
     partial = path.substr(0, slash);
     if (!partial.empty()) {
       struct stat st;
-      if (stat(partial.c_str(), &st) != 0 && mkdir(partial.c_str(), 0755) != 0) return false;
+      // Another process may create it at the same moment: that is no failure.
+      if (stat(partial.c_str(), &st) != 0 && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     start = slash + 1;
   }
@@ -82,7 +94,11 @@ std::string DeviceFiles::nativePath(std::string_view utf8Path) const {
   return nativePath(utf16FromUtf8(utf8Path));
 }
 
-std::string DeviceFiles::nativePath(std::u16string_view path) const {
+std::string DeviceFiles::nativePath(std::u16string_view path) const { return resolve(path, false); }
+
+std::string DeviceFiles::nativePathAsNamed(std::u16string_view path) const { return resolve(path, true); }
+
+std::string DeviceFiles::resolve(std::u16string_view path, bool keepLastName) const {
   // Paths end at their first zero character, as the device's own calls take them.
   path = path.substr(0, path.find(u'\0'));
   if (!path.empty() && path[0] == u'/') return utf8FromUtf16(path);
@@ -96,11 +112,49 @@ std::string DeviceFiles::nativePath(std::u16string_view path) const {
     if (component == u"..") {
       if (result.size() > root_.size()) result.resize(result.rfind('/'));
     } else if (!component.empty() && component != u".") {
-      result += "/" + matchEntry(result, utf8FromUtf16(component));
+      bool last = path.find_first_not_of(u"\\/", end) == std::u16string_view::npos;
+      std::string name = utf8FromUtf16(component);
+      result += "/" + (keepLastName && last ? name : matchEntry(result, name));
     }
     start = end + 1;
   }
   return result;
+}
+
+std::string DeviceFiles::registryFile() const { return root_ + "/" + kStoreFolder + "/" + kRegistryName; }
+
+std::string DeviceFiles::objectStoreFile() const {
+  return root_ + "/" + kStoreFolder + "/" + kObjectStoreName;
+}
+
+bool DeviceFiles::holdsSystemStore(const std::string& native) const {
+  struct stat storeFolder, st;
+  if (native.empty() || stat((root_ + "/" + kStoreFolder).c_str(), &storeFolder) != 0) return false;
+  // A folder at or above the stores' folder.
+  if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    char* real = realpath((root_ + "/" + kStoreFolder).c_str(), nullptr);
+    std::string folder = real ? real : "";
+    std::free(real);
+    while (!folder.empty()) {
+      struct stat up;
+      if (stat(folder.c_str(), &up) == 0 && sameEntry(up, st)) return true;
+      if (folder == "/") break;
+      size_t cut = folder.rfind('/');
+      folder.resize(cut == 0 ? 1 : cut);
+    }
+  }
+  // A store or a companion file, by its folder and name.
+  size_t slash = native.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  struct stat parent;
+  if (stat(folder.c_str(), &parent) != 0 || !sameEntry(parent, storeFolder)) return false;
+  for (const char* store : kStoreNames) {
+    for (const char* companion : kSqliteCompanions) {
+      if (name == std::string(store) + companion) return true;
+    }
+  }
+  return false;
 }
 
 std::u16string DeviceFiles::devicePath(const std::string& native) const {

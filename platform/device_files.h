@@ -28,6 +28,9 @@ class DeviceFiles {
   // exist under another case are taken with the case they have on disk.
   std::string nativePath(std::u16string_view path) const;
   std::string nativePath(std::string_view utf8Path) const;
+  // As nativePath, but the last component keeps the case it is given: the
+  // name a file is renamed to.
+  std::string nativePathAsNamed(std::u16string_view path) const;
 
   // The device path ("\My Documents\a.txt") of a native path under the root;
   // empty when the path is not under the root.
@@ -35,11 +38,22 @@ class DeviceFiles {
 
   static std::string defaultRoot();
 
+  // The device's own stores, SQLite databases in the root's Windows folder.
+  std::string registryFile() const;
+  std::string objectStoreFile() const;
+  // True when a native path names one of the stores or a file SQLite keeps
+  // beside one (its -journal, -wal and -shm files, existing or not), or a
+  // folder that holds them. The file rows treat these as held open by the
+  // system: they never delete, move, replace or write them.
+  bool holdsSystemStore(const std::string& native) const;
+
   // The entry of native folder `folder` whose name matches `name` without
   // regard to case (the exact name first); empty when there is none.
   static std::string findEntry(const std::string& folder, std::u16string_view name);
 
  private:
+  std::string resolve(std::u16string_view path, bool keepLastName) const;
+
   std::string root_;
   bool ready_ = false;
 };

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,22 @@ int32_t fileAttributes(const std::string& path) {
   return bits;
 }
 
+bool isReadOnly(const std::string& path) {
+  int32_t bits = fileAttributes(path);
+  return bits != -1 && (bits & file_attribute::kReadOnly);
+}
+
+bool isHeldByAnOpener(const std::string& path) {
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  // An exclusive lock is refused while any other open file carries the shared one.
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
 bool copyFile(const std::string& source, const std::string& destination, bool failIfExists) {
   if (source.empty() || destination.empty()) return false;
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -96,7 +113,8 @@ bool copyFile(const std::string& source, const std::string& destination, bool fa
   bool ok = fstat(in, &from) == 0 && S_ISREG(from.st_mode);
   if (ok && statPath(destination, to)) {
     bool sameFile = to.st_dev == from.st_dev && to.st_ino == from.st_ino;
-    ok = !failIfExists && !S_ISDIR(to.st_mode) && !sameFile && access(destination.c_str(), W_OK) == 0;
+    ok = !failIfExists && !S_ISDIR(to.st_mode) && !sameFile && !isReadOnly(destination) &&
+         access(destination.c_str(), W_OK) == 0;
   }
   std::string temp = ok ? copyBeside(in, from, destination) : std::string();
   close(in);
@@ -121,11 +139,13 @@ bool moveFile(const std::string& source, const std::string& destination) {
 
 bool createDirectory(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
 
-bool removeDirectory(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
+bool removeDirectory(const std::string& path) {
+  return !path.empty() && !isReadOnly(path) && rmdir(path.c_str()) == 0;
+}
 
 bool deleteFile(const std::string& path) {
   struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (path.empty() || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || isReadOnly(path)) return false;
   return unlink(path.c_str()) == 0;
 }
 

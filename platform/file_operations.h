@@ -22,9 +22,21 @@ inline constexpr int32_t kArchive = 0x20;
 // its name starts with a dot.
 int32_t fileAttributes(const std::string& path);
 
+// True when the path exists and carries the read-only attribute. The
+// operations below check it themselves: a read-only entry is not deleted,
+// removed, replaced or opened for writing, also when the process could
+// (running as root).
+bool isReadOnly(const std::string& path);
+
+// Every file a FileStream opens carries a shared advisory lock (flock) for
+// as long as it is open. True when a regular file at `path` carries one now,
+// taken by any process on this machine (this one included), so that the
+// runtimes sharing a device root refuse to destroy a file another holds.
+bool isHeldByAnOpener(const std::string& path);
+
 // Copies a regular file with its permissions and modification time. Fails
 // when the source is not a regular file, when the destination is a
-// directory, the source itself or not writable, and when it exists and
+// directory, the source itself, read-only or not writable, and when it exists and
 // `failIfExists` is set. The copy is written beside the destination and
 // renamed over it, so a failed copy leaves an existing destination intact.
 bool copyFile(const std::string& source, const std::string& destination, bool failIfExists);
@@ -34,9 +46,9 @@ bool copyFile(const std::string& source, const std::string& destination, bool fa
 bool moveFile(const std::string& source, const std::string& destination);
 
 bool createDirectory(const std::string& path);
-// Removes an empty directory.
+// Removes an empty directory that is not read-only.
 bool removeDirectory(const std::string& path);
-// Deletes a file (not a directory).
+// Deletes a file (not a directory) that is not read-only.
 bool deleteFile(const std::string& path);
 
 }  // namespace vantic

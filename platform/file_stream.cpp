@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ int32_t FileStream::open(int32_t flags) {
   if (flags & open_flags::kCreate) {
     oflags |= (flags & open_flags::kKeepExisting) ? O_CREAT : O_CREAT | O_TRUNC;
   }
+  // A read-only file is neither written nor emptied, whoever asks.
+  if ((access != 0 || (oflags & O_TRUNC)) && isReadOnly(path)) return kOpenFailed;
   int fd;
   do {
     fd = ::open(path.c_str(), oflags, 0666);
@@ -34,6 +37,9 @@ int32_t FileStream::open(int32_t flags) {
     ::close(fd);
     return kOpenFailed;
   }
+  // Marks the file as open for the checks that refuse to destroy it; a file
+  // system without these locks only loses that check.
+  if (S_ISREG(st.st_mode)) flock(fd, LOCK_SH | LOCK_NB);
   descriptor_ = fd;
   return 0;
 }

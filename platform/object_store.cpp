@@ -116,7 +116,7 @@ uint64_t ObjectProperty::asFileTime() const {
 }
 
 ObjectStore::ObjectStore(const DeviceFiles& files)
-    : ObjectStore(files.nativePath(std::u16string_view(u"\\Windows\\objectstore.db"))) {}
+    : ObjectStore(files.objectStoreFile()) {}
 
 ObjectStore::ObjectStore(const std::string& databaseFile)
     : file_(databaseFile), store_(std::make_unique<SqliteStore>(databaseFile, kSchema, kSchemaVersion)) {

@@ -112,7 +112,7 @@ std::u16string registryDataText(std::span<const uint8_t> data) {
 }
 
 Registry::Registry(const DeviceFiles& files)
-    : Registry(files.nativePath(std::u16string_view(u"\\Windows\\registry.db"))) {}
+    : Registry(files.registryFile()) {}
 
 Registry::Registry(const std::string& databaseFile)
     : file_(databaseFile),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builtins/system/file_handle_table.h"
+#include "builtins/system/open_files.h"
 #include "builtins/system/text_mode_table.h"
 #include "platform/ansi_code_page.h"
 #include "platform/device_files.h"
@@ -35,6 +36,9 @@ constexpr int32_t kReadPiece = 64 * 1024;
 
 std::string nativePath(Machine& m, const Value& path) { return machineFiles(m).nativePath(path.textView()); }
 
+OpenFiles& openFiles(Machine& m) { return m.state<OpenFiles>(); }
+// True when the rows must leave the entry at a native path as it is.
+bool refusesChange(Machine& m, const std::string& path) { return openFiles(m).refusesChange(deviceFiles(m), path); }
 TextModeTable& textModes(Machine& m) { return m.state<TextModeTable>(); }
 FileStream stream(Machine& m, const Value& handle) { return fileStream(m, handle.asInt()); }
 
@@ -44,9 +48,14 @@ void fileOpen(Machine& m, Value& result, int, Value* args) {
   result.setInt(file_handles::kNone);
   FileStream file;
   file.path = nativePath(m, args[0]);
-  if (file.open(args[2].asInt()) != 0) return;
-  int32_t handle = fileHandles(m).add(OpenFile(file.release()));
+  int32_t flags = args[2].asInt();
+  bool writes = (flags & open_flags::kAccessMask) != 0 || (flags & open_flags::kCreate);
+  if (writes && deviceFiles(m).holdsSystemStore(file.path)) return;
+  if (file.open(flags) != 0) return;
+  int descriptor = file.release();
+  int32_t handle = fileHandles(m).add(OpenFile(descriptor));
   if (handle == HandleNumbers::kNone) return;
+  openFiles(m).opened(handle, descriptor);
   textModes(m).add(handle, args[1].asInt());
   result.setInt(handle);
 }
@@ -54,6 +63,7 @@ void fileOpen(Machine& m, Value& result, int, Value* args) {
 void fileClose(Machine& m, Value&, int, Value* args) {
   int32_t handle = args[0].asInt();
   textModes(m).remove(handle);
+  openFiles(m).closed(handle);
   fileHandles(m).close(handle);
 }
 
@@ -102,7 +112,8 @@ std::string textBytes(std::u16string_view text, int32_t mode, uint32_t count) {
       bytes[i] = char(i % 2 ? unit >> 8 : unit & 0xFF);
     }
   } else {
-    std::string ansi = ansiFromUtf16(text);
+    // ANSI text ends at its first zero character; the rest is padding.
+    std::string ansi = ansiFromUtf16(text.substr(0, text.find(u'\0')));
     std::copy_n(ansi.begin(), std::min(size_t(count), ansi.size()), bytes.begin());
   }
   return bytes;
@@ -204,35 +215,49 @@ void fileFind(Machine& m, Value& result, int, Value* args) {
 
 void setSuccess(Value& result, bool ok) { result.setInt(ok ? 1 : 0); }
 
-void fileCopyTo(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, copyFile(nativePath(m, args[1]), nativePath(m, args[0]), args[2].asInt() != 0));
+bool copyRow(Machine& m, const Value& from, const Value& to, const Value& failIfExists) {
+  std::string destination = nativePath(m, to);
+  if (refusesChange(m, destination)) return false;
+  return copyFile(nativePath(m, from), destination, failIfExists.asInt() != 0);
 }
 
-void fileCopy(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, copyFile(nativePath(m, args[0]), nativePath(m, args[1]), args[2].asInt() != 0));
+// A move never replaces a file; a destination that differs from the source
+// only in case renames it.
+bool moveRow(Machine& m, const Value& from, const Value& to) {
+  const DeviceFiles& files = deviceFiles(m);
+  std::string source = files.nativePath(from.textView());
+  std::string destination = files.nativePath(to.textView());
+  if (destination == source) destination = files.nativePathAsNamed(to.textView());
+  if (refusesChange(m, source) || files.holdsSystemStore(destination)) return false;
+  return moveFile(source, destination);
 }
 
-void fileMoveTo(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, moveFile(nativePath(m, args[1]), nativePath(m, args[0])));
-}
+void fileCopyTo(Machine& m, Value& result, int, Value* args) { setSuccess(result, copyRow(m, args[1], args[0], args[2])); }
 
-void fileMove(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, moveFile(nativePath(m, args[0]), nativePath(m, args[1])));
-}
+void fileCopy(Machine& m, Value& result, int, Value* args) { setSuccess(result, copyRow(m, args[0], args[1], args[2])); }
+
+void fileMoveTo(Machine& m, Value& result, int, Value* args) { setSuccess(result, moveRow(m, args[1], args[0])); }
+
+void fileMove(Machine& m, Value& result, int, Value* args) { setSuccess(result, moveRow(m, args[0], args[1])); }
 
 void fileCreateDir(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, createDirectory(nativePath(m, args[0])));
+  std::string path = nativePath(m, args[0]);
+  setSuccess(result, !deviceFiles(m).holdsSystemStore(path) && createDirectory(path));
 }
 
 void fileRemoveDir(Machine& m, Value& result, int, Value* args) {
-  setSuccess(result, removeDirectory(nativePath(m, args[0])));
+  std::string path = nativePath(m, args[0]);
+  setSuccess(result, !refusesChange(m, path) && removeDirectory(path));
 }
 
 void fileAttributesRow(Machine& m, Value& result, int, Value* args) {
   result.setInt(fileAttributes(nativePath(m, args[0])));
 }
 
-void fileDelete(Machine& m, Value& result, int, Value* args) { setSuccess(result, deleteFile(nativePath(m, args[0]))); }
+void fileDelete(Machine& m, Value& result, int, Value* args) {
+  std::string path = nativePath(m, args[0]);
+  setSuccess(result, !refusesChange(m, path) && deleteFile(path));
+}
 
 void fileResourcePath(Machine& m, Value& result, int, Value* args) {
   result.setString(Machine::resourceName(m.currentAppletKey(), args[0].asInt()));

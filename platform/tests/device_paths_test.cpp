@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/library_locator.h"
 #include "temp_device_root.h"
@@ -26,6 +29,24 @@ TEST(DevicePaths, CreatesTheRootAndItsFolders) {
     struct stat st;
     EXPECT_EQ(stat((nested + "/" + folder).c_str(), &st), 0) << folder;
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+  }
+}
+
+// Runtimes started together on a root that does not exist yet all find it
+// ready, whichever of them creates each folder.
+TEST(DevicePaths, RuntimesStartingTogetherAllFindTheRoot) {
+  TempDeviceRoot temp;
+  for (int round = 0; round < 20; ++round) {
+    std::string fresh = temp.path() + "/round" + std::to_string(round) + "/device";
+    std::atomic<int> failures{0};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 8; ++i) {
+      starts.emplace_back([&] {
+        if (!DeviceFiles(fresh).ready()) ++failures;
+      });
+    }
+    for (std::thread& t : starts) t.join();
+    EXPECT_EQ(failures, 0) << "round " << round;
   }
 }
 
