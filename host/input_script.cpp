@@ -12,6 +12,10 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
+// How long an applet polls an empty queue, with nothing arriving, before a
+// headless run takes it as waiting for input.
+constexpr std::chrono::milliseconds kIdlePolling(500);
+
 struct Word {
   const char* name;
   Kind kind;
@@ -140,6 +144,30 @@ bool ScriptPlayer::doneWithInput(std::chrono::steady_clock::time_point now) {
          (waiting && now - *drainedSince_ > std::chrono::milliseconds(200));
 }
 
+// Whether the applet is idle: it waits, or
+// it has polled an empty queue for a while with nothing arriving (a game
+// loop polls without ever waiting).
+bool ScriptPlayer::appletIdle(std::chrono::steady_clock::time_point now) {
+  InputWaits& waits = input_.waits();
+  bool waiting = waits.waitingForMessage() || waits.waitingForPen() || waits.waitingForChar();
+  // A program blocked in a wait is idle; doneWithInput says when it has
+  // taken what it was given.
+  if (waiting) return true;
+  uint64_t arrivals = waits.arrivals();
+  if (arrivals != arrivalsSeen_ || input_.queue().count() != 0) {
+    arrivalsSeen_ = arrivals;
+    polling_ = false;
+    return false;
+  }
+  uint64_t polls = waits.emptyFetches();
+  if (polls != pollsSeen_) {
+    pollsSeen_ = polls;
+    if (!polling_) pollingSince_ = now;
+    polling_ = true;
+  }
+  return polling_ && now - pollingSince_ >= kIdlePolling;
+}
+
 void ScriptPlayer::closeWindow() {
   if (!closed_) deadline_ = std::chrono::steady_clock::now() + giveUpAfter_;
   closed_ = true;
@@ -187,7 +215,8 @@ void ScriptPlayer::tick() {
     ++next_;
     return;
   }
-  if (closeWhenDone_ && !closed_ && doneWithInput(now) && window_.timerCount() == 0) closeWindow();
+  bool idle = appletIdle(now);
+  if (closeWhenDone_ && !closed_ && doneWithInput(now) && idle && window_.timerCount() == 0) closeWindow();
 }
 
 void ScriptPlayer::play(const ScriptStep& step) {

@@ -41,8 +41,10 @@ bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty);
 // found the queue empty since the last step, or it still waits with nothing
 // queued a moment after the last step (which then gave it nothing); and it
 // has taken what was queued and asked again since. With `closeWhenDone`
-// (headless runs), when they have run out and the applet asks for input in
-// the same way with no timer running, it closes the window as a user would; whenever a close does not end the program within
+// (headless runs), when they have run out and no timer runs, it closes the
+// window as a user would once the applet is idle: it waits for input, or it
+// has polled an empty queue for half a second while nothing arrived (a game
+// loop polls without waiting). Whenever a close does not end the program within
 // `giveUpAfter`, `giveUp` is called.
 class ScriptPlayer : public QObject {
  public:
@@ -54,6 +56,7 @@ class ScriptPlayer : public QObject {
   void tick();
   bool inputAsked() const;
   bool doneWithInput(std::chrono::steady_clock::time_point now);
+  bool appletIdle(std::chrono::steady_clock::time_point now);
   void play(const ScriptStep& step);
   void closeWindow();
 
@@ -67,6 +70,11 @@ class ScriptPlayer : public QObject {
   std::chrono::steady_clock::time_point delivered_{};
   std::optional<std::chrono::steady_clock::time_point> drainedSince_;
   uint64_t requestsWhenDrained_ = 0;
+  // Polling without anything arriving: since when, and the counts last seen.
+  std::chrono::steady_clock::time_point pollingSince_{};
+  bool polling_ = false;
+  uint64_t pollsSeen_ = 0;
+  uint64_t arrivalsSeen_ = 0;
   bool closed_ = false;
   bool waited_ = false;
   bool playing_ = false;

@@ -45,6 +45,7 @@ int32_t EventInput::fetch(int32_t wait, EventWindows& windows) {
     waits_.noteEmptyFetch();
     return EV_NONE;
   }
+  waits_.noteArrival();
   state_.sourceId = uint16_t(windows.windowId(m.window));
   auto storePen = [&] {
     state_.penX = pointX(m.lParam);

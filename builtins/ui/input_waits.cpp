@@ -35,6 +35,7 @@ bool InputWaits::waitOn(AutoResetEvent& event, std::atomic<bool>& flag, int32_t 
   ++requests_;
   bool signalled = event.wait(ms);
   flag = false;
+  if (signalled) ++arrivals_;
   return signalled;
 }
 

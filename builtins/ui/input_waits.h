@@ -49,7 +49,16 @@ class InputWaits {
   // and every fetch that found the queue empty. Scripted input is handed
   // over when this number moves.
   uint64_t inputRequests() const { return requests_; }
-  void noteEmptyFetch() { ++requests_; }
+  // Counts the fetches alone: a program that polls in a loop moves this
+  // number without ever waiting.
+  uint64_t emptyFetches() const { return emptyFetches_; }
+  void noteEmptyFetch() {
+    ++emptyFetches_;
+    ++requests_;
+  }
+  // Counts what reached the VM thread: fetched entries and ended waits.
+  uint64_t arrivals() const { return arrivals_; }
+  void noteArrival() { ++arrivals_; }
 
  private:
   bool waitOn(AutoResetEvent& event, std::atomic<bool>& flag, int32_t ms);
@@ -57,6 +66,8 @@ class InputWaits {
   AutoResetEvent pen_, char_, message_;
   std::atomic<bool> waitingPen_{false}, waitingChar_{false}, waitingMessage_{false};
   std::atomic<uint64_t> requests_{0};
+  std::atomic<uint64_t> emptyFetches_{0};
+  std::atomic<uint64_t> arrivals_{0};
 };
 
 }  // namespace vantic
