@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "compiler/messages.h"
 
@@ -111,6 +112,12 @@ void Lexer::fail(int32_t id, std::u16string text) {
   if (text.empty()) text = formatMessage(id);
   errors_.fail(id, file_, line_, std::move(text));
   std::abort();  // fail() throws
+}
+
+// A literal the line ends before its closing quote: reported on its own line
+// as the missing quote.
+void Lexer::failMissingQuote(std::u16string_view quote) {
+  fail(kMsgExpectedToken, formatMessage(kMsgExpectedToken, {std::u16string(quote)}));
 }
 
 void Lexer::skipSpaceAndComments() {
@@ -239,13 +246,15 @@ Token Lexer::number(size_t start) {
 Token Lexer::charLiteral(size_t start) {
   ++pos_;  // opening quote
   char16_t value = 0;
-  if (pos_ >= text_.size() || text_[pos_] == u'\n' || text_[pos_] == u'\'') fail(kMsgLexicalError);
+  if (pos_ >= text_.size() || text_[pos_] == u'\n') failMissingQuote(u"'");
+  if (text_[pos_] == u'\'') fail(kMsgLexicalError);
   if (text_[pos_] == u'\\') {
     if (!readEscape(text_, pos_, value)) fail(kMsgLexicalError);
   } else {
     value = text_[pos_++];
   }
-  if (pos_ >= text_.size() || text_[pos_] != u'\'') fail(kMsgLexicalError);
+  // A character literal that the line ends without its closing quote.
+  if (pos_ >= text_.size() || text_[pos_] != u'\'') failMissingQuote(u"'");
   ++pos_;
   Token t = make(Tok::CharLiteral, start);
   t.intValue = value;
@@ -256,12 +265,14 @@ Token Lexer::stringLiteral(size_t start) {
   ++pos_;  // opening quote
   size_t length = 0;
   const size_t n = text_.size();
+  bool fileName = std::exchange(fileName_, false);
   while (true) {
-    if (pos_ >= n) fail(kMsgUnexpectedEnd);
-    char16_t c = text_[pos_];
+    char16_t c = pos_ < n ? text_[pos_] : u'\n';
     if (c == u'"') break;
-    if (c == u'\n') fail(kMsgLexicalError);
-    if (c == u'\\') {
+    // The line (or the text) ends inside the string: its closing quote is missing.
+    if (c == u'\n' || (c == u'\r' && peekAt(1) == u'\n')) failMissingQuote(u"\"");
+    if (c == u'\\' && !fileName) {
+      if (pos_ + 1 >= n || text_[pos_ + 1] == u'\n') failMissingQuote(u"\"");
       char16_t ignored;
       if (!readEscape(text_, pos_, ignored)) fail(kMsgLexicalError);
     } else {
@@ -370,7 +381,8 @@ bool Lexer::skipToDirective() {
       } else if (c == u'"' || c == u'\'') {
         ++pos_;
         while (pos_ < n && text_[pos_] != c && text_[pos_] != u'\n') {
-          pos_ += text_[pos_] == u'\\' && peekAt(1) != u'\n' ? 2 : 1;
+          // An escape takes the next character too, unless the line or the text ends there.
+          pos_ += text_[pos_] == u'\\' && pos_ + 1 < n && text_[pos_ + 1] != u'\n' ? 2 : 1;
         }
         if (pos_ < n && text_[pos_] == c) ++pos_;
       } else {
@@ -405,6 +417,11 @@ std::u16string decodeStringLiteral(std::u16string_view source) {
     }
   }
   return out;
+}
+
+std::u16string fileNameLiteral(std::u16string_view source) {
+  if (source.size() < 2) return {};
+  return std::u16string(source.substr(1, source.size() - 2));
 }
 
 }  // namespace vantic::compiler

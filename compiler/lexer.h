@@ -33,6 +33,9 @@ class Lexer {
   Token next();
 
   void setDirectiveMode(bool on) { directiveMode_ = on; }
+  // The next string literal is a file name: its "\" is a path separator,
+  // not the start of an escape.
+  void expectFileName(bool on = true) { fileName_ = on; }
   int32_t line() const { return line_; }
   uint16_t file() const { return file_; }
   bool atEnd() const { return pos_ >= text_.size(); }
@@ -44,6 +47,7 @@ class Lexer {
   void skipRestOfLine();
 
   [[noreturn]] void fail(int32_t id, std::u16string text = {});
+  [[noreturn]] void failMissingQuote(std::u16string_view quote);
 
  private:
   void skipSpaceAndComments();
@@ -64,10 +68,13 @@ class Lexer {
   int32_t line_ = 1;
   bool lineStart_ = true;
   bool directiveMode_ = false;
+  bool fileName_ = false;
 };
 
 // Decodes the escapes of a string literal's source text (quotes included).
 // Checked by the lexer already, so this cannot fail.
 std::u16string decodeStringLiteral(std::u16string_view source);
+// The text of a file-name literal (quotes included), taken as it stands.
+std::u16string fileNameLiteral(std::u16string_view source);
 
 }  // namespace vantic::compiler

@@ -106,6 +106,10 @@ struct Item {
   int32_t falseChain = kNoChain;        // Cond: jumps taken when false
   bool negate = false;                  // Cond: the value on the stack is inverted
   bool isBool = false;                  // the value on the stack is 0 or 1
+  // A part of a structure that a call left on the stack: the structure's
+  // cells (0: the item is not such a part); `address` is the part's first
+  // cell among them. Loading it keeps the part's cells and drops the rest.
+  int32_t stackCells = 0;
 
   bool isLvalue() const { return mode == Mode::Global || mode == Mode::Local || mode == Mode::Indirect; }
 };
@@ -241,6 +245,7 @@ class Parser : private DirectiveHandler {
   void checkValue(const Item& item, const Token& where);
   void pushAddress(Item& item);
   void discard(Item& item);
+  void keepStackPart(Item& item);
   void emitConstant(const Value& v);
   void emitConversion(const Type* from, const Type* to);
   void makeCond(Item& item);
@@ -264,6 +269,9 @@ class Parser : private DirectiveHandler {
   CodeBuffer code_;
 
   Token cur_;
+  // Where the token before cur_ was: a missing ";" is reported on its line.
+  uint16_t prevFile_ = 0;
+  int32_t prevLine_ = 0;
   std::vector<Token> ahead_;
   int nesting_ = 0;
 

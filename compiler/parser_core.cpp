@@ -34,6 +34,8 @@ Parser::Parser(SourceFiles& files, BuildListener* listener)
 void Parser::advance() {
   // Code emitted from here on belongs to the token just read.
   code_.setSource(cur_.file, cur_.line);
+  prevFile_ = cur_.file;
+  prevLine_ = cur_.line;
   if (!ahead_.empty()) {
     cur_ = ahead_.front();
     ahead_.erase(ahead_.begin());
@@ -59,7 +61,15 @@ void Parser::expect(Tok kind) {
     return;
   }
   if (cur_.kind == Tok::End) error(kMsgUnexpectedEnd);
-  error(kMsgExpectedToken, formatMessage(kMsgExpectedToken, {tokenSpelling(kind)}));
+  std::u16string text = formatMessage(kMsgExpectedToken, {tokenSpelling(kind)});
+  // A statement's ";" is missing at the end of the line before the next token.
+  if (kind == Tok::Semicolon && prevLine_ > 0 && (prevFile_ != cur_.file || prevLine_ < cur_.line)) {
+    Token end;
+    end.file = prevFile_;
+    end.line = prevLine_;
+    errorAt(end, kMsgExpectedToken, std::move(text));
+  }
+  error(kMsgExpectedToken, std::move(text));
 }
 
 Token Parser::expectIdentifier() {

@@ -400,6 +400,8 @@ int64_t Parser::globalInitialiser(const Type* type, InitialiserCells& cells, siz
   CodeBuffer::Mark mark = code_.mark();
   Item item = assignment();
   if (code_.here() != mark.code) errorAt(where, kMsgDeclarationSyntax);  // not a constant
+  // A global array's name stands for the address of its first element.
+  if (item.mode == Mode::Global && item.type->kind == TypeKind::Array) item = addressOf(std::move(item), where);
   GlobalInitialiser init;
   init.type = cellTypeCode(type);
   if (item.mode == Mode::Function && item.function->library == 0 &&

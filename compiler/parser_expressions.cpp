@@ -648,6 +648,20 @@ Item Parser::index(Item base) {
     convertTo(k, vtInt);
     offset = int32_t(uint32_t(k.asInt()) * uint32_t(scale));
   }
+  // A constant index names a cell of the array: one outside it is refused.
+  if (bt->kind == TypeKind::Array && constantIndex && bt->length > 0 && base.mode != Mode::Const) {
+    Value k = position.value;
+    convertTo(k, vtInt);
+    if (k.asInt() < 0 || k.asInt() >= bt->length) errorAt(where, kMsgExpectedConstant);
+  }
+  // An array inside a structure a call returned.
+  if (base.mode == Mode::Stack && base.stackCells > 0) {
+    if (bt->kind != TypeKind::Array || !constantIndex) errorAt(where, kMsgConfusedExpression);
+    out.mode = Mode::Stack;
+    out.stackCells = base.stackCells;
+    out.address = base.address + offset;
+    return out;
+  }
   if (bt->kind == TypeKind::Array && constantIndex && (base.mode == Mode::Global || base.mode == Mode::Local)) {
     out.mode = base.mode;
     out.address = base.address + offset;
@@ -655,7 +669,7 @@ Item Parser::index(Item base) {
   }
   if (bt->kind == TypeKind::Pointer && constantIndex && base.mode == Mode::Const) {
     out.mode = Mode::Global;
-    out.address = base.value.asInt() + offset;
+    out.address = int32_t(uint32_t(base.value.asInt()) + uint32_t(offset));
     return out;
   }
   // The element's address: base address plus index times element size.
@@ -683,12 +697,19 @@ Item Parser::member(Item base, bool throughPointer) {
   advance();
   Token name = expectIdentifier();
   if (throughPointer) base = dereference(std::move(base), where);
-  if (base.type->kind != TypeKind::Struct || !base.isLvalue()) errorAt(where, kMsgConfusedExpression);
+  // A structure a call returned: its cells are on the stack.
+  bool returned = base.mode == Mode::Stack && base.type->kind == TypeKind::Struct;
+  if (returned && base.stackCells == 0) {
+    base.stackCells = base.type->cells;
+    base.address = 0;
+  }
+  if (base.type->kind != TypeKind::Struct || !(base.isLvalue() || returned)) errorAt(where, kMsgConfusedExpression);
   const StructField* field = base.type->record->field(name.text);
   if (!field) errorAt(name, kMsgUndeclared, formatMessage(kMsgUndeclared, {name.text}));
   Item out;
   out.type = field->type;
   out.name = base.name;
+  out.stackCells = base.stackCells;
   out.mode = base.mode;
   out.address = base.address + field->offset;
   if (base.mode == Mode::Indirect && field->offset != 0) {

@@ -50,6 +50,7 @@ void Parser::load(Item& item) {
       }
       break;
     case Mode::Stack:
+      if (item.stackCells > 0) keepStackPart(item);
       break;
     case Mode::Cond: {
       if (item.trueChain == kNoChain && item.falseChain == kNoChain) {
@@ -128,10 +129,26 @@ void Parser::pushAddress(Item& item) {
   item.mode = Mode::Indirect;
 }
 
+// Drops the cells of a structure result around the part the item names.
+// The cells above it are popped; those below it are swapped away one by one,
+// which a single cell allows (a larger part only when it starts the structure).
+void Parser::keepStackPart(Item& item) {
+  const Type* t = item.type;
+  if (t->kind == TypeKind::Array || (item.address > 0 && t->cells != 1)) errorAt(item.name, kMsgConfusedExpression);
+  code_.emitPop(item.stackCells - item.address - t->cells);
+  for (int32_t k = 0; k < item.address; ++k) {
+    code_.emit(Swap);
+    code_.emit(Pop);
+  }
+  item.stackCells = 0;
+  item.address = 0;
+}
+
 void Parser::discard(Item& item) {
   switch (item.mode) {
     case Mode::Stack:
-      code_.emitPop(item.type->kind == TypeKind::Void ? 1 : item.type->cells);
+      if (item.stackCells > 0) code_.emitPop(item.stackCells);
+      else code_.emitPop(item.type->kind == TypeKind::Void ? 1 : item.type->cells);
       break;
     case Mode::Indirect:
       code_.emit(Pop);

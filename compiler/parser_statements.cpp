@@ -231,7 +231,8 @@ bool Parser::returnStatement() {
     emitReturn();
     return true;
   }
-  if (result->kind == TypeKind::Void) errorAt(where, kMsgConfusedExpression);
+  // A void function returns no value: the ";" belongs right after return.
+  if (result->kind == TypeKind::Void) error(kMsgExpectedToken, formatMessage(kMsgExpectedToken, {u";"}));
   Item value = expression();
   loadAs(value, result, where);
   code_.emit(SetRet, result->cells);

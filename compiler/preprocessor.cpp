@@ -176,11 +176,13 @@ void Preprocessor::skipInactive(FileSource& source) {
 }
 
 void Preprocessor::doInclude(FileSource& source, const Token& where) {
+  source.lexer->expectFileName();
   Token file = directiveToken(source);
+  source.lexer->expectFileName(false);
   if (file.kind != Tok::StringLiteral) failAt(where, kMsgIncludeNeedsFile);
   expectLineEnd(source, where);
   source.lexer->setDirectiveMode(false);
-  std::u16string name = decodeStringLiteral(file.text);
+  std::u16string name = fileNameLiteral(file.text);
   if (name.empty()) failAt(where, kMsgIncludeNeedsFile);
   if (source.depth + 1 > kMaxIncludeDepth) failAt(where, kMsgIncludeTooDeep);
   std::string path = resolveRelative(files_list_[where.file]->path, name);
@@ -282,10 +284,12 @@ void Preprocessor::doResource(FileSource& source, const Token& where) {
     id = directiveToken(source);
   }
   if (id.kind != Tok::IntLiteral) failAt(where, kMsgResourceSyntax);
+  source.lexer->expectFileName();
   Token file = directiveToken(source);
+  source.lexer->expectFileName(false);
   if (file.kind != Tok::StringLiteral) failAt(where, kMsgResourceSyntax);
   expectLineEnd(source, where);
-  std::u16string name = decodeStringLiteral(file.text);
+  std::u16string name = fileNameLiteral(file.text);
   if (name.empty()) failAt(where, kMsgResourceSyntax);
   if (negative || id.intValue <= 0) failAt(where, kMsgResourceIdNotPositive);
   handler_.onResource(where, int32_t(id.intValue), resolveRelative(files_list_[where.file]->path, name));

@@ -1,6 +1,7 @@
 // vncc as a real process: exit status, error lines on standard error, the
 // default applet path, and the listing of an applet.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -74,7 +75,7 @@ TEST_F(Vncc, ReportsTheFirstErrorAsFileLineMessage) {
   write("broken.vn", "void main() {\n  int x\n}\n");
   ProcessRun r = vncc("broken.vn");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, dir_ + "/broken.vn:3: expected token ;\n");
+  EXPECT_EQ(r.err, dir_ + "/broken.vn:2: expected token ;\n");
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "broken.app"));
 }
 
@@ -94,6 +95,17 @@ TEST_F(Vncc, DisassemblesAnApplet) {
   EXPECT_NE(r.out.find("\"hello\""), std::string::npos);
   write("junk.app", "not an applet");
   EXPECT_EQ(vncc("--disassemble junk.app").status, 1);
+}
+
+// Only regular files are read: a pipe is not waited on, a device not read
+// until memory runs out.
+TEST_F(Vncc, DisassemblesOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo((fs::path(dir_) / "pipe.app").c_str(), 0600), 0);
+  for (const char* path : {"pipe.app", "/dev/zero", "."}) {
+    ProcessRun r = vncc(std::string("--disassemble ") + path);
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_NE(r.err.find("cannot read the applet"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(Vncc, HelpVersionAndUsage) {
