@@ -1,7 +1,7 @@
 #include "host/applet_probe.h"
 
 #include <cstring>
-#include <fstream>
+#include <vector>
 
 #include "platform/device_files.h"
 #include "vm/applet_format.h"
@@ -24,12 +24,12 @@ std::string appletFileOfPath(const std::string& path, const DeviceFiles& files) 
 AppletProbe probeApplet(const std::string& nativePath) {
   AppletProbe probe;
   if (nativePath.empty()) return probe;
-  std::ifstream in(nativePath, std::ios::binary);
+  // Pipes, devices and folders are no applets and are not read.
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(nativePath, kAppletHeaderSize, bytes, true) || bytes.size() < 4) return probe;
   unsigned char header[kAppletHeaderSize];
   std::memset(header, 0, sizeof header);
-  if (!in) return probe;
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() < 4) return probe;  // also a folder, which reads nothing
+  std::memcpy(header, bytes.data(), bytes.size());
   switch (littleEndianAt(header, 0)) {
     case 1976:
     case 1982:

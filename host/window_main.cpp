@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
       break;
     }
     case AppletKind::None:
+      // A window shows the shell instead; a headless run says why nothing ran.
+      if (options.headless && !options.appletPath.empty())
+        return fail(options.appletPath + " is not an applet (no such file, not a regular file, or not a compiled applet)");
       if (options.headless) return listApplets(files);
       break;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -251,35 +252,38 @@ AppletReadStatus readApplet(const uint8_t* data, size_t size, AppletImage& out) 
   return ok ? AppletReadStatus::Ok : AppletReadStatus::Malformed;
 }
 
-AppletReadStatus readAppletFile(const std::string& path, AppletImage& out) {
-  // A folder or any other file that is not a regular file is unreadable
-  // (reading a folder through a stream would throw).
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return AppletReadStatus::Unreadable;
-  struct stat info {};
-  std::vector<uint8_t> bytes;
-  bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (readable) {
-    bytes.resize(size_t(info.st_size));
+bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out, bool prefixOnly) {
+  out.clear();
+  // Non-blocking, so that opening a pipe does not wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (prefixOnly || uint64_t(st.st_size) <= limit);
+  if (ok) {
+    out.resize(std::min(size_t(st.st_size), limit));
     size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < out.size()) {
+      ssize_t got = read(fd, out.data() + done, out.size() - done);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += size_t(got);
     }
-    bytes.resize(done);  // a file that shrank while being read gives what was there
+    out.resize(done);
   }
-  ::close(fd);
-  if (!readable) return AppletReadStatus::Unreadable;
+  close(fd);
+  return ok;
+}
+
+AppletReadStatus readAppletFile(const std::string& path, AppletImage& out) {
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path, kMaxAppletFileSize, bytes)) return AppletReadStatus::Unreadable;
   return readApplet(bytes.data(), bytes.size(), out);
 }
 
 bool readAppletHeader(const std::string& path, AppletHeader& out) {
-  std::ifstream file(path, std::ios::binary);
-  uint8_t raw[kAppletHeaderSize];
-  if (!file.read(reinterpret_cast<char*>(raw), sizeof raw)) return false;
-  ByteReader in(raw, sizeof raw);
+  std::vector<uint8_t> raw;
+  if (!readRegularFile(path, kAppletHeaderSize, raw, true) || raw.size() < kAppletHeaderSize) return false;
+  ByteReader in(raw.data(), raw.size());
   return readHeader(in, out);
 }
 

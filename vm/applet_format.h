@@ -111,7 +111,16 @@ enum class AppletReadStatus {
 // The largest number of cells one global block may claim.
 constexpr int64_t kMaxGlobalCells = int64_t(1) << 26;
 
+// The largest applet file read: anything longer is refused before reading.
+constexpr size_t kMaxAppletFileSize = size_t(1) << 30;
+
+// Reads a regular file of at most `limit` bytes (its first `limit` bytes
+// with `prefixOnly`). Pipes, devices and folders are refused without being
+// read or waited on.
+bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out, bool prefixOnly = false);
+
 AppletReadStatus readApplet(const uint8_t* data, size_t size, AppletImage& out);
+// Unreadable also for a file that is not a regular file or is too large.
 AppletReadStatus readAppletFile(const std::string& path, AppletImage& out);
 // The header alone (for the host's choice of runtime and window mode).
 bool readAppletHeader(const std::string& path, AppletHeader& out);

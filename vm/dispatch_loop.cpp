@@ -306,6 +306,7 @@ op_WordPFP:
   NEXT();
 
 op_DirectCall:
+  if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
   ROOM();
   new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
   JUMP(uint32_t(in->operand.i));
@@ -339,6 +340,7 @@ op_SetRet0:
 op_Ret: {
   int32_t n = in->operand.i;
   if (n < 0 || HEIGHT() < size_t(n) + 1 || sp[-1].type() != vtAddr) goto generic;
+  if (HEIGHT() + returnValues.size() > kMaxStackHeight) goto generic;
   uint32_t target = uint32_t(sp[-1].asInt());
   --sp;
   for (int32_t k = 0; k < n; ++k) POP();

@@ -46,8 +46,17 @@ int32_t Machine::appletKey(std::u16string_view path) {
   return static_cast<int32_t>(sum);
 }
 
+namespace {
+// Resource files live in this folder, named by the applet's key and the id.
+constexpr std::u16string_view kResourceFolder = u"\\temp";
+
+std::u16string resourceFileName(int32_t appletKey, int32_t id) {
+  return formatInt(appletKey) + u"_" + formatInt(id) + u".tmp";
+}
+}  // namespace
+
 std::u16string Machine::resourceName(int32_t appletKey, int32_t id) {
-  return u"\\temp\\" + formatInt(appletKey) + u"_" + formatInt(id) + u".tmp";
+  return std::u16string(kResourceFolder) + u"\\" + resourceFileName(appletKey, id);
 }
 
 bool Machine::runApplet(const std::string& path) {
@@ -108,15 +117,17 @@ void Machine::loadGlobals(const std::vector<GlobalBlock>& blocks) {
   }
 }
 
+// The folder is looked up once: looking each new name up without regard to
+// case would read the whole folder again for every file.
 void Machine::writeResources(const std::vector<ResourceEntry>& resources) {
+  std::string folder = host_ && !resources.empty() ? host_->nativePath(kResourceFolder) : std::string();
   for (const ResourceEntry& resource : resources) {
     // The line table is for the runtime's messages, not a file for the applet.
     if (resource.id == kLineTableResourceId) continue;
-    std::u16string name = resourceName(appletKey_, resource.id);
-    tempFiles_.push_back(name);
-    std::string file = host_ ? host_->nativePath(name) : std::string();
-    if (file.empty()) continue;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    tempFiles_.push_back(resourceName(appletKey_, resource.id));
+    if (folder.empty()) continue;
+    std::ofstream out(folder + "/" + utf8FromUtf16(resourceFileName(appletKey_, resource.id)),
+                      std::ios::binary | std::ios::trunc);
     if (!out) continue;
     out.write(reinterpret_cast<const char*>(resource.data.data()), std::streamsize(resource.data.size()));
   }

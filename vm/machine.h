@@ -79,6 +79,8 @@ class Machine : public MachineCore {
   BuiltinTable& builtins() { return builtins_; }
   LibraryTable& libraries() { return libraries_; }
   uint32_t instructionCount() const { return codeCount_; }
+  // The opcode of an installed instruction; -1 past the program's end.
+  int opcodeAt(uint32_t index) const { return index < codeCount_ ? code_[index].opcode : -1; }
   std::vector<RefString>& strings() { return strings_; }
   std::vector<uint32_t>& functionBases() { return functionBases_; }
 

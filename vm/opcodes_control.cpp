@@ -57,6 +57,8 @@ bool opHalt(Machine& m) {
 
 bool opDirectCall(Machine& m) {
   ++m.ip;
+  // A call that never reaches a Link grows the stack on every round.
+  if (!roomFor(m, 1)) return false;
   m.stack().push_back(Value::ofAddr(int32_t(m.ip)));
   m.ip = uint32_t(m.operandInt);
   return true;
@@ -68,6 +70,8 @@ bool opDirectStackCall(Machine& m) {
   Value& f = m.stack().back();
   if (f.type() != vtInt) return false;
   uint32_t target = uint32_t(f.asInt());
+  // A call back to itself keeps its return address on the stack each round.
+  if (target < m.ip && !roomFor(m, 0)) return false;
   f.setAddr(int32_t(m.ip));
   m.ip = target;
   return true;
@@ -123,6 +127,7 @@ bool opRet(Machine& m) {
   stack.pop_back();
   if (r.type() != vtAddr) m.runtimeMessage(u"Stack corruption in vmRet");
   if (!popCount(m, m.operandInt)) return false;
+  if (!roomFor(m, m.returnValues.size())) return false;
   stack.insert(stack.end(), m.returnValues.begin(), m.returnValues.end());
   m.ip = uint32_t(r.asInt());
   if (m.ip == 0) m.halt = true;
@@ -208,6 +213,8 @@ bool opLoadN(Machine& m) {
   auto& stack = m.stack();
   uint32_t x = uint32_t(stack.back().asInt());
   stack.pop_back();
+  // The cells read may be the very slots this pushes.
+  if (m.operandInt > 0 && !roomFor(m, size_t(m.operandInt))) return false;
   for (int32_t k = 0; k < m.operandInt; ++k) {
     Value* cell = m.cellAt(x + uint32_t(k));
     if (!cell) return false;

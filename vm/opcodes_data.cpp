@@ -72,12 +72,33 @@ const char16_t* stringArithMessage(Opcode op) {
   }
 }
 
+// `s = s + t` and `s += t` leave [address of s, copy of s] under the right
+// operand and store the sum right after the addition. When the variable is
+// all that holds the text besides that copy, it lets go of it first, so that
+// the text grows in place: a loop of appends stays linear. The result
+// register may hold the text too (from the last Save). Both are overwritten
+// by the Save that follows, so no one sees them empty.
+void releaseSavedOperand(Machine& m, const Value& a) {
+  auto& stack = m.stack();
+  StringRep* rep = a.stringRep();
+  if (!rep || m.opcodeAt(m.ip) != Save || stack.size() < 2) return;
+  const Value& address = stack[stack.size() - 2];
+  if (address.type() != vtInt) return;
+  Value* cell = m.cellAt(uint32_t(address.asInt()));
+  if (!cell || cell->stringRep() != rep) return;
+  bool inResult = m.result.stringRep() == rep;
+  if (rep->refs != (inResult ? 3 : 2)) return;
+  cell->setString(RefString());
+  if (inResult) m.result.setString(RefString());
+}
+
 bool concatenate(Machine& m, Value& a, const Value& b) {
   if (a.textView().empty()) {
     a = b;  // takes the right operand's text, shared
     return true;
   }
   if (b.textView().empty()) return true;
+  releaseSavedOperand(m, a);
   RefString text = a.asString();
   a.setNone();  // drop a's own reference so the append can reuse the text in place
   if (!text.append(b.asString())) {

@@ -1,6 +1,7 @@
 // Real vnrun processes: start-up modes, exit status, console output, dialog
 // answers and scripted input, headless.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -226,14 +227,26 @@ TEST_F(Vnrun, ShellModeListsTheApplets) {
   root.write("My Documents/Chess.app", "x");
   root.write("Games/Go.APP", "x");
   QString rootArg = QString::fromStdString(root.str());
-  for (QStringList extra : {QStringList{}, QStringList{"missing.app"}, QStringList{QString::fromStdString(root.str())}}) {
-    Outcome r = run(QStringList{"--headless", "--root", rootArg} + extra);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Go\nChess\n") << extra.join(" ").toStdString();
-  }
+  Outcome r = run({"--headless", "--root", rootArg});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Go\nChess\n");
+}
+
+// A headless run of something that is no applet says so and fails, instead
+// of handing over to the shell; a pipe or a device is not waited on or read.
+TEST_F(Vnrun, AHeadlessRunOfNoAppletFails) {
   root.write("v5.app", std::string("\x05\0\0\0", 4) + std::string(92, '\0'));
-  Outcome r = run({"--headless", "--root", rootArg, QString::fromStdString(root.file("v5.app"))});
-  EXPECT_EQ(r.out, "Go\nChess\nv5\n");
+  root.write("empty.app", "");
+  std::string fifo = root.file("pipe.app");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  QString rootArg = QString::fromStdString(root.str());
+  for (std::string applet : {root.file("missing.app"), root.str(), root.file("v5.app"), root.file("empty.app"), fifo,
+                             std::string("/dev/zero")}) {
+    Outcome r = run({"--headless", "--root", rootArg, QString::fromStdString(applet)});
+    EXPECT_EQ(r.status, 1) << applet;
+    EXPECT_EQ(r.out, "") << applet;
+    EXPECT_NE(r.err.find("is not an applet"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {

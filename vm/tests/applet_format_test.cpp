@@ -239,6 +239,25 @@ TEST_F(LoaderTest, ResourcesAreWrittenUnderTheAppletKeyAndDeleted) {
   EXPECT_FALSE(std::ifstream(temp + "/195_7.tmp").good());
 }
 
+// On the device each name is looked up without regard to case, which reads
+// the folder; loading looks the folder up once, not once for every resource,
+// so that an applet with thousands of resources loads in linear time.
+TEST_F(LoaderTest, ManyResourcesCostOneFolderLookup) {
+  host.root = ::testing::TempDir() + "/many";
+  std::string mk = "mkdir -p '" + host.root + "/temp'";
+  ASSERT_EQ(std::system(mk.c_str()), 0);
+  AppletImage image;
+  image.code = {I(Halt)};
+  for (int32_t id = 0; id < 2000; ++id) image.resources.push_back({id, {uint8_t(id)}});
+  host.pathLookups = 0;
+  ASSERT_TRUE(machine.runImage(image, u"many"));
+  EXPECT_EQ(host.pathLookups, 1);
+  std::ifstream last(host.root + "/temp/" + std::to_string(Machine::appletKey(u"many")) + "_1999.tmp", std::ios::binary);
+  EXPECT_EQ(last.get(), 1999 % 256);
+  machine.deleteResources();
+  EXPECT_FALSE(std::ifstream(host.root + "/temp/" + std::to_string(Machine::appletKey(u"many")) + "_0.tmp").good());
+}
+
 }  // namespace
 }  // namespace vantic
 

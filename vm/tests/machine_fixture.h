@@ -23,6 +23,7 @@ class RecordingHost : public MachineHost {
     shown.push_back({std::u16string(text), std::u16string(caption)});
   }
   std::string nativePath(std::u16string_view devicePath) override {
+    ++pathLookups;
     if (root.empty()) return {};
     std::string path = root;
     for (char16_t c : devicePath) path += c == u'\\' ? '/' : char(c);
@@ -35,6 +36,7 @@ class RecordingHost : public MachineHost {
   }
   std::vector<ShownMessage> shown;
   std::string root;
+  int pathLookups = 0;
 };
 
 inline Instruction I(Opcode op, int32_t operand = 0) { return Instruction::make(op, operand); }

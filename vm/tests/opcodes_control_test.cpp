@@ -192,11 +192,24 @@ TEST_F(ControlOpcodes, ShortStacksAndHandlerlessOpcodesFail) {
   }
 }
 
-TEST_F(ControlOpcodes, UnboundedRecursionEndsAsOutOfMemory) {
-  ASSERT_FALSE(run({I(DirectCall, 1), I(Link, 0), I(DirectCall, 1)}));
-  ASSERT_EQ(host.shown.size(), 1u);
-  EXPECT_EQ(host.shown[0].text, u"out of memory");
-  EXPECT_EQ(host.shown[0].caption, u"");
+TEST_F(ControlOpcodes, UnboundedGrowthEndsAsOutOfMemory) {
+  const std::vector<std::vector<Instruction>> programs = {
+      {I(DirectCall, 1), I(Link, 0), I(DirectCall, 1)},  // recursion
+      {I(DirectCall, 0)},                                // a call that never reaches a Link
+      {I(CInt, 0), I(DirectStackCall)},                  // the same through a computed call
+      {I(CInt, 7), I(WordPFP, 0), I(LoadN, 0x7FFFFFFF)},  // reads the slots it pushes
+  };
+  for (size_t i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE(i);
+    host.shown.clear();
+    Machine fresh(&host);
+    AppletImage image;
+    image.code = programs[i];
+    ASSERT_FALSE(fresh.runImage(image, u"t"));
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text, u"out of memory");
+    EXPECT_EQ(host.shown[0].caption, u"");
+  }
 }
 
 TEST_F(ControlOpcodes, ExitHandlerRunsOnceAfterHaltAndAfterAnError) {

@@ -193,3 +193,37 @@ TEST_F(DataOpcodes, FailuresEndTheRunWithTheInstructionNumber) {
 
 }  // namespace
 }  // namespace vantic
+
+namespace vantic {
+namespace {
+
+// `s = s + "x"` (and `s += "x"`, which compiles the same way): the address of
+// s, a copy of s, the right operand, Add, Save. A text held only by the
+// variable grows in place, so that a loop of appends stays linear; a text
+// another variable shares is copied first.
+TEST_F(DataOpcodes, AppendingToAVariableGrowsItsTextInPlace) {
+  static std::vector<const StringRep*> seen;
+  seen.clear();
+  machine.builtins().bind(5, [](Machine& m, Value&, int, Value*) { seen.push_back(m.stack()[0].stringRep()); }, 0);
+  const std::vector<Instruction> append = {I(CInt, 0x60000000), I(CInt, 0x60000000), I(Load), S(1), I(Add),
+                                           I(Save), I(Pop), I(LibraryCall, 5), I(Pop)};
+  std::vector<Instruction> code = {S(0)};  // slot 0: s
+  for (int round = 0; round < 4; ++round) code.insert(code.end(), append.begin(), append.end());
+  code.push_back(I(Halt));
+  ASSERT_TRUE(run(code, {u"a", u"x"}));
+  EXPECT_EQ(describe(stack()[0]), "s:axxxx");
+  ASSERT_EQ(seen.size(), 4u);
+  // The first append copies the constant's text; the others reuse it.
+  for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[1]) << i;
+
+  // Slot 1 shares the text of slot 0 (t = s): appending to s leaves t as it was.
+  std::vector<Instruction> shared = {S(0), I(CInt, 0x60000000), I(Load)};
+  shared.insert(shared.end(), append.begin(), append.end() - 2);
+  shared.push_back(I(Halt));
+  ASSERT_TRUE(run(shared, {u"a", u"x"}));
+  EXPECT_EQ(describe(stack()[0]), "s:ax");
+  EXPECT_EQ(describe(stack()[1]), "s:a");
+}
+
+}  // namespace
+}  // namespace vantic
