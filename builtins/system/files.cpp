@@ -38,7 +38,7 @@ std::string nativePath(Machine& m, const Value& path) { return machineFiles(m).n
 
 OpenFiles& openFiles(Machine& m) { return m.state<OpenFiles>(); }
 // True when the rows must leave the entry at a native path as it is.
-bool refusesChange(Machine& m, const std::string& path) { return openFiles(m).refusesChange(deviceFiles(m), path); }
+bool refusesChange(Machine& m, const std::string& path) { return openFiles(m).refusesChange(machineFiles(m), path); }
 TextModeTable& textModes(Machine& m) { return m.state<TextModeTable>(); }
 FileStream stream(Machine& m, const Value& handle) { return fileStream(m, handle.asInt()); }
 
@@ -50,7 +50,7 @@ void fileOpen(Machine& m, Value& result, int, Value* args) {
   file.path = nativePath(m, args[0]);
   int32_t flags = args[2].asInt();
   bool writes = (flags & open_flags::kAccessMask) != 0 || (flags & open_flags::kCreate);
-  if (writes && deviceFiles(m).holdsSystemStore(file.path)) return;
+  if (writes && machineFiles(m).holdsSystemStore(file.path)) return;
   if (file.open(flags) != 0) return;
   int descriptor = file.release();
   int32_t handle = fileHandles(m).add(OpenFile(descriptor));
@@ -224,7 +224,7 @@ bool copyRow(Machine& m, const Value& from, const Value& to, const Value& failIf
 // A move never replaces a file; a destination that differs from the source
 // only in case renames it.
 bool moveRow(Machine& m, const Value& from, const Value& to) {
-  const DeviceFiles& files = deviceFiles(m);
+  const DeviceFiles& files = machineFiles(m);
   std::string source = files.nativePath(from.textView());
   std::string destination = files.nativePath(to.textView());
   if (destination == source) destination = files.nativePathAsNamed(to.textView());
@@ -242,7 +242,7 @@ void fileMove(Machine& m, Value& result, int, Value* args) { setSuccess(result, 
 
 void fileCreateDir(Machine& m, Value& result, int, Value* args) {
   std::string path = nativePath(m, args[0]);
-  setSuccess(result, !deviceFiles(m).holdsSystemStore(path) && createDirectory(path));
+  setSuccess(result, !machineFiles(m).holdsSystemStore(path) && createDirectory(path));
 }
 
 void fileRemoveDir(Machine& m, Value& result, int, Value* args) {
