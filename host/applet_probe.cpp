@@ -1,36 +1,32 @@
 #include "host/applet_probe.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/device_files.h"
 #include "vm/applet_format.h"
+#include "vm/little_endian.h"
 
 namespace vantic {
-namespace {
 
-int32_t littleEndianAt(const unsigned char* bytes, size_t at) {
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
+std::vector<uint8_t> readAppletBytes(const std::string& nativePath) {
+  std::vector<uint8_t> bytes;
+  // Pipes, devices and folders are no applets and are not read.
+  if (nativePath.empty() || !readRegularFile(nativePath, kMaxAppletFileSize, bytes)) bytes.clear();
+  return bytes;
 }
-
-}  // namespace
 
 std::string appletFileOfPath(const std::string& path, const DeviceFiles& files) {
   if (!path.empty() && path[0] == '\\') return files.nativePath(std::string_view(path));
   return path;
 }
 
-AppletProbe probeApplet(const std::string& nativePath) {
+AppletProbe probeApplet(std::span<const uint8_t> bytes) {
   AppletProbe probe;
-  if (nativePath.empty()) return probe;
-  // Pipes, devices and folders are no applets and are not read.
-  std::vector<uint8_t> bytes;
-  if (!readRegularFile(nativePath, kAppletHeaderSize, bytes, true) || bytes.size() < 4) return probe;
-  unsigned char header[kAppletHeaderSize];
-  std::memset(header, 0, sizeof header);
-  std::memcpy(header, bytes.data(), bytes.size());
-  switch (littleEndianAt(header, 0)) {
+  if (bytes.size() < 4) return probe;
+  uint8_t header[kAppletHeaderSize] = {};
+  std::memcpy(header, bytes.data(), std::min(bytes.size(), sizeof header));
+  switch (int32_t(little_endian::load32(header))) {
     case 1976:
     case 1982:
     case 1999:
@@ -39,7 +35,7 @@ AppletProbe probeApplet(const std::string& nativePath) {
       break;
     case kAppletVersion:
       probe.kind = AppletKind::Current;
-      probe.windowMode = littleEndianAt(header, AppletHeader::kWindowModeAt);
+      probe.windowMode = int32_t(little_endian::load32(header + AppletHeader::kWindowModeAt));
       break;
     default:
       break;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace vantic {
 
@@ -24,7 +26,13 @@ struct AppletProbe {
   int32_t windowMode = 0;  // from the header, for AppletKind::Current
 };
 
-AppletProbe probeApplet(const std::string& nativePath);
+// The applet file, read once at start for both the probe and the run: its
+// bytes, or none when the path is empty, names no regular file, or the file
+// is larger than any applet.
+std::vector<uint8_t> readAppletBytes(const std::string& nativePath);
+
+// Which runtime runs the file from its first bytes.
+AppletProbe probeApplet(std::span<const uint8_t> bytes);
 
 struct WindowModeFlags {
   bool menuBar;

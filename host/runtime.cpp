@@ -22,11 +22,14 @@
 
 namespace vantic {
 
-Runtime::Runtime(StartupOptions options, const DeviceFiles& files, std::string nativeAppletPath,
+Runtime::Runtime(StartupOptions options, std::vector<ScriptStep> inputSteps, const DeviceFiles& files,
+                 std::string nativeAppletPath, std::vector<uint8_t> applet,
                  std::unique_ptr<DialogPresenter> dialogs)
     : options_(std::move(options)),
+      inputSteps_(std::move(inputSteps)),
       files_(files),
       nativeAppletPath_(std::move(nativeAppletPath)),
+      applet_(std::move(applet)),
       dialogs_(std::move(dialogs)),
       registry_(files) {
   app_.consoleRect = consoleRectangle(options_.screenWidth, options_.screenHeight);
@@ -98,15 +101,12 @@ void Runtime::startApplet() {
 
   MainWindow* window = window_.get();
   vm_ = std::make_unique<VmThread>(
-      machine_, host_.events.waits(), nativeAppletPath_,
+      machine_, host_.events.waits(), nativeAppletPath_, std::move(applet_),
       [this](bool success) { programEnded(success); },
       [this, window] { bridge_.post([window] { window->closeRequest(); }); });
 
   if (options_.headless || !options_.inputScript.empty()) {
-    std::vector<ScriptStep> steps;
-    std::string error;
-    if (!options_.inputScript.empty()) readInputScript(options_.inputScript, steps, error);
-    player_ = std::make_unique<ScriptPlayer>(*window_, host_.events, std::move(steps), options_.headless,
+    player_ = std::make_unique<ScriptPlayer>(*window_, host_.events, std::move(inputSteps_), options_.headless,
                                              [this] { giveUp(); });
     player_->start();
   }

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "builtins/system/system_host.h"
+#include "host/input_script.h"
 #include "host/state_records.h"
 #include "host/startup_options.h"
 #include "host/ui_bridge.h"
@@ -33,9 +35,11 @@ class VmThread;
 class Runtime {
  public:
   // `options` has been decided by the command line and the applet's header;
-  // `nativeAppletPath` is the file to load.
-  Runtime(StartupOptions options, const DeviceFiles& files, std::string nativeAppletPath,
-          std::unique_ptr<DialogPresenter> dialogs);
+  // `nativeAppletPath` is the file to run and `applet` its bytes;
+  // `inputSteps` the input script the command line named. Both were read
+  // once, at start.
+  Runtime(StartupOptions options, std::vector<ScriptStep> inputSteps, const DeviceFiles& files,
+          std::string nativeAppletPath, std::vector<uint8_t> applet, std::unique_ptr<DialogPresenter> dialogs);
   ~Runtime();
 
   // Creates the main window and starts the VM thread or the shell. False
@@ -70,8 +74,10 @@ class Runtime {
   bool saveScreenshot();
 
   StartupOptions options_;
+  std::vector<ScriptStep> inputSteps_;  // handed to the script player at start
   const DeviceFiles& files_;
   std::string nativeAppletPath_;
+  std::vector<uint8_t> applet_;  // handed to the VM thread at start
   std::unique_ptr<DialogPresenter> dialogs_;
   Registry registry_;
   SystemHost systemHost_;

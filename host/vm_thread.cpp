@@ -4,11 +4,12 @@
 
 namespace vantic {
 
-VmThread::VmThread(Machine& machine, InputWaits& waits, std::string appletPath, std::function<void(bool)> finished,
-                   std::function<void()> closeWindow)
+VmThread::VmThread(Machine& machine, InputWaits& waits, std::string appletPath, std::vector<uint8_t> applet,
+                   std::function<void(bool)> finished, std::function<void()> closeWindow)
     : machine_(machine),
       waits_(waits),
       appletPath_(std::move(appletPath)),
+      applet_(std::move(applet)),
       finished_(std::move(finished)),
       closeWindow_(std::move(closeWindow)) {}
 
@@ -20,7 +21,8 @@ bool VmThread::whileRunning(const std::function<bool()>& request) {
 }
 
 int VmThread::run() {
-  bool ok = machine_.runApplet(appletPath_);
+  bool ok = machine_.runApplet(applet_, appletPath_);
+  applet_ = {};
   bool closeNow;
   {
     std::lock_guard lock(runMutex_);

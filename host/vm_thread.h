@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "builtins/ui/input_waits.h"
 #include "platform/worker_thread.h"
@@ -19,8 +20,9 @@ class VmThread : public WorkerThread {
  public:
   // `finished(success)` runs on the VM thread after the program and its
   // exit handler; `closeWindow` posts the close request to the main window.
-  VmThread(Machine& machine, InputWaits& waits, std::string appletPath, std::function<void(bool)> finished,
-           std::function<void()> closeWindow);
+  // `applet` holds the bytes of the file at `appletPath`, read at start.
+  VmThread(Machine& machine, InputWaits& waits, std::string appletPath, std::vector<uint8_t> applet,
+           std::function<void(bool)> finished, std::function<void()> closeWindow);
   ~VmThread() override;
 
   InputWaits& waits() { return waits_; }
@@ -39,6 +41,7 @@ class VmThread : public WorkerThread {
   Machine& machine_;
   InputWaits& waits_;
   std::string appletPath_;
+  std::vector<uint8_t> applet_;
   std::function<void(bool)> finished_;
   std::function<void()> closeWindow_;
   std::mutex runMutex_;

@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
   } else if (!haveDisplay()) {
     return fail("no display to show a window on (DISPLAY is not set); use --headless to run without one");
   }
+  std::vector<ScriptStep> inputSteps;
   if (!options.inputScript.empty()) {
-    std::vector<ScriptStep> steps;
     std::string error;
-    if (!readInputScript(options.inputScript, steps, error)) return fail(error);
+    if (!readInputScript(options.inputScript, inputSteps, error)) return fail(error);
   }
 
   DeviceFiles files(options.deviceRoot);
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
   application.setApplicationName(QStringLiteral("vnrun"));
 
   std::string nativeApplet = appletFileOfPath(options.appletPath, files);
-  AppletProbe probe = probeApplet(nativeApplet);
+  std::vector<uint8_t> appletBytes = readAppletBytes(nativeApplet);
+  AppletProbe probe = probeApplet(appletBytes);
   auto dialogs = makeDialogs(options, files);
   switch (probe.kind) {
     case AppletKind::Legacy:
@@ -139,6 +140,6 @@ int main(int argc, char** argv) {
       if (options.headless) return listApplets(files);
       break;
   }
-  Runtime runtime(options, files, nativeApplet, std::move(dialogs));
+  Runtime runtime(options, std::move(inputSteps), files, nativeApplet, std::move(appletBytes), std::move(dialogs));
   return runtime.run();
 }

@@ -60,8 +60,14 @@ std::u16string Machine::resourceName(int32_t appletKey, int32_t id) {
 }
 
 bool Machine::runApplet(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path, kMaxAppletFileSize, bytes)) return false;
+  return runApplet(bytes, path);
+}
+
+bool Machine::runApplet(const std::vector<uint8_t>& bytes, const std::string& path) {
   AppletImage image;
-  switch (readAppletFile(path, image)) {
+  switch (readApplet(bytes.data(), bytes.size(), image)) {
     case AppletReadStatus::Unreadable:
       return false;
     case AppletReadStatus::Malformed:

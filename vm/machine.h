@@ -54,6 +54,9 @@ class Machine : public MachineCore {
   // Loads the applet at `path`, runs it with its exit handler and returns
   // true when the program ended without a runtime error.
   bool runApplet(const std::string& path);
+  // The same for an applet file already read into memory; `path` is the
+  // file it came from (it names the applet's resources).
+  bool runApplet(const std::vector<uint8_t>& bytes, const std::string& path);
   // Runs an already loaded image the same way (the loader's last steps).
   bool runImage(AppletImage& image, const std::u16string& appletPath);
 

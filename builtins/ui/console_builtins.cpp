@@ -1,6 +1,8 @@
 // Console output and the modal dialogs.
 #include "builtins/ui/console_builtins.h"
 
+#include <string>
+
 #include "builtins/ui/ui_builtins.h"
 #include "builtins/ui/window_messages.h"
 #include "vm/machine.h"
@@ -15,9 +17,11 @@ void conWrite(Machine& m, Value&, int, Value* args) {
 }
 
 void conWriteLine(Machine& m, Value&, int, Value* args) {
+  // One call to the console: the line and its end arrive together.
   if (UiHost* h = host(m)) {
-    h->consoleInsert(args[0].textView());
-    h->consoleInsert(u"\r\n");
+    std::u16string line(args[0].textView());
+    line += u"\r\n";
+    h->consoleInsert(line);
   }
 }
 

@@ -88,13 +88,14 @@ TEST(AppletProbe, VersionDecidesTheRuntime) {
   };
   for (const Case& c : cases) {
     root.write(c.name, c.bytes);
-    AppletProbe p = probeApplet(root.file(c.name));
+    AppletProbe p = probeApplet(readAppletBytes(root.file(c.name)));
     EXPECT_EQ(p.kind, c.kind) << c.name;
     EXPECT_EQ(p.windowMode, c.windowMode) << c.name;
   }
-  EXPECT_EQ(probeApplet(root.file("missing.app")).kind, AppletKind::None);
-  EXPECT_EQ(probeApplet(root.str()).kind, AppletKind::None);  // a folder
-  EXPECT_EQ(probeApplet("").kind, AppletKind::None);
+  EXPECT_TRUE(readAppletBytes(root.file("missing.app")).empty());
+  EXPECT_TRUE(readAppletBytes(root.str()).empty());  // a folder
+  EXPECT_TRUE(readAppletBytes("").empty());
+  EXPECT_EQ(probeApplet({}).kind, AppletKind::None);
 }
 
 TEST(WindowModes, MenuBarAndFullScreen) {

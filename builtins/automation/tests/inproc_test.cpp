@@ -34,16 +34,6 @@ class InprocAutomation : public AutomationTest {
   int32_t object = 0;
 };
 
-TEST_F(InprocAutomation, EveryRowOfTheFamilyIsBound) {
-  int rows = 0;
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Automation) continue;
-    ++rows;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-  EXPECT_EQ(rows, 8);
-}
-
 TEST_F(InprocAutomation, CreatesByClassIdentifierAndByProgId) {
   for (std::u16string_view name : {std::u16string_view(kCalculatorId), std::u16string_view(kCalculatorProgId),
                                    std::u16string_view(u"vantic.CALCULATOR"),

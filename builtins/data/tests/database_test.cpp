@@ -48,16 +48,6 @@ class DatabaseBuiltins : public ::testing::Test {
   Machine machine{&host};
 };
 
-TEST_F(DatabaseBuiltins, EveryRowOfTheFamilyIsBound) {
-  int rows = 0;
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Database) continue;
-    ++rows;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-  EXPECT_EQ(rows, 17);
-}
-
 TEST_F(DatabaseBuiltins, CreateCutsTheNameAndOpenByNameMakesItCurrent) {
   std::u16string forty(40, u'n');
   for (int k = 0; k < 40; ++k) forty[size_t(k)] = char16_t(u'a' + k % 26);

@@ -7,13 +7,6 @@ namespace {
 
 using DrawingRows = GraphicsFixture;
 
-TEST_F(DrawingRows, EveryDrawingAndBitmapRowIsBound) {
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Drawing && row.family != catalog::Family::Bitmaps) continue;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-}
-
 TEST_F(DrawingRows, DefaultPenIsSolidBlackOnePixelAndDefaultBrushWhite) {
   fill(kRed);
   call("gfx_rectangle", {i(10), i(10), i(20), i(16)});

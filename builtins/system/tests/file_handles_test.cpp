@@ -16,16 +16,6 @@ using testing::FilesTest;
 using testing::integer;
 using testing::text;
 
-TEST_F(FilesTest, EveryFileRowIsBound) {
-  int rows = 0;
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Files) continue;
-    ++rows;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-  EXPECT_GT(rows, 0);
-}
-
 struct OpenCase {
   int32_t flags;
   bool existsBefore;

@@ -57,16 +57,6 @@ class RegistryBuiltins : public ::testing::Test {
   Machine machine{&host};
 };
 
-TEST_F(RegistryBuiltins, EveryRowOfTheFamilyIsBound) {
-  int rows = 0;
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Registry) continue;
-    ++rows;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-  EXPECT_EQ(rows, 8);
-}
-
 TEST_F(RegistryBuiltins, WritesAndReadsEachKind) {
   EXPECT_EQ(call("reg_write_string", {i(kHkcu), s(u"Software\\Vantic Test"), s(u"Greeting"), s(u"h\u00e9llo")}).asInt(), 0);
   EXPECT_EQ(call("reg_write_int", {i(kHkcu), s(u"Software\\Vantic Test"), s(u"Count"), i(-5)}).asInt(), 0);

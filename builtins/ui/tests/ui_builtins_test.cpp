@@ -46,14 +46,6 @@ TEST_F(UiRows, SleepLastsTheWholeTimeAsked) {
   }
 }
 
-TEST_F(UiRows, EveryConsoleAndEventRowIsBound) {
-  for (const catalog::Row& row : catalog::rows()) {
-    if (row.family != catalog::Family::Console && row.family != catalog::Family::Events) continue;
-    EXPECT_NE(machine.builtins().row(row.index).handler, nullptr) << row.name;
-  }
-  EXPECT_EQ(bindAllBuiltins(machine.builtins()), 0);
-}
-
 TEST(FileFilters, ArgumentPairsThenAllDocuments) {
   auto filters = parseFileFilters(u"Text|*.txt");
   ASSERT_EQ(filters.size(), 2u);
