@@ -14,9 +14,16 @@
 namespace vantic {
 namespace {
 
-AutomationState& stateOf(Machine& m) { return m.state<AutomationState>(); }
+AutomationState& stateOf(Machine& m) {
+  AutomationState& state = m.state<AutomationState>();
+  state.objects.drawNumbersFrom(handleNumbers(m));
+  return state;
+}
 
-AutomationObject* objectOf(Machine& m, const Value& handle) { return stateOf(m).objects.find(handle.asInt()); }
+AutomationObject* objectOf(Machine& m, const Value& handle) {
+  std::unique_ptr<AutomationObject>* object = stateOf(m).objects.find(handle.asInt());
+  return object ? object->get() : nullptr;
+}
 
 uint32_t addressOf(const Value& v) { return uint32_t(v.asInt()); }
 
@@ -66,9 +73,13 @@ void comCreate(Machine& m, Value& result, int, Value* args) {
   }
   AutomationObjects& objects = stateOf(m).objects;
   int32_t handle = objects.add(std::move(object));
+  if (handle == HandleNumbers::kNone) {
+    result.setInt(0);
+    return;
+  }
   if (!m.write(addressOf(args[1]), Value::ofInt(handle))) {
     // Nobody holds the handle: the object goes again.
-    objects.release(handle);
+    objects.close(handle);
     result.setInt(0);
     return;
   }
@@ -76,7 +87,7 @@ void comCreate(Machine& m, Value& result, int, Value* args) {
 }
 
 void comRelease(Machine& m, Value& result, int, Value* args) {
-  result.setInt(stateOf(m).objects.release(args[0].asInt()) ? 1 : 0);
+  result.setInt(stateOf(m).objects.close(args[0].asInt()) ? 1 : 0);
 }
 
 void comPut(Machine& m, Value& result, int, Value* args) {

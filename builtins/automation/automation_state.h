@@ -4,35 +4,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/automation/automation_object.h"
+#include "vm/handle_table.h"
 
 namespace vantic {
 
-// Objects by handle. Handles are small positive integers, never reused
-// while the table lives, so a released handle is refused from then on and
-// never reaches an object made later; 0 is no object.
-class AutomationObjects {
- public:
-  int32_t add(std::unique_ptr<AutomationObject> object) {
-    int32_t handle = next_++;
-    objects_[handle] = std::move(object);
-    return handle;
-  }
-  // Null for 0, a released handle or a number never handed out.
-  AutomationObject* find(int32_t handle) const {
-    auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : it->second.get();
-  }
-  // Releases the object; false when the handle names none.
-  bool release(int32_t handle) { return objects_.erase(handle) > 0; }
-
- private:
-  std::unordered_map<int32_t, std::unique_ptr<AutomationObject>> objects_;
-  int32_t next_ = 1;
-};
+// Objects by handle, numbered with the Machine's other handles: a released,
+// forged or foreign handle is refused and never reaches an object made
+// later; 0 is no object.
+using AutomationObjects = HandleTable<std::unique_ptr<AutomationObject>>;
 
 // The argument list, appended by com_add_arg and passed whole by every
 // com_invoke until com_clear_args. Owns the strings of its entries.

@@ -75,11 +75,11 @@ void drawImage(Machine& m, Value&, int, Value* a) {
 
 void load(Machine& m, Value& result, int, Value* a) {
   QImage image = decodeImage(nativePath(m, a[0]), a[1].asInt(), a[2].asInt(), a[3].asInt());
-  result.setInt(image.isNull() ? 0 : m.state<BitmapTable>().add(forScreen(m, std::move(image))));
+  result.setInt(image.isNull() ? 0 : bitmaps(m).add(forScreen(m, std::move(image))));
 }
 
 void remove(Machine& m, Value&, int, Value* a) {
-  if (int32_t handle = a[0].asInt()) m.state<BitmapTable>().close(handle);
+  if (int32_t handle = a[0].asInt()) bitmaps(m).close(handle);
 }
 
 // The bitmap behind a handle and the operation of a mode; either missing
@@ -88,7 +88,7 @@ const QImage* bitmapFor(Machine& m, int32_t handle, int32_t mode, uint8_t& rop) 
   auto op = raster::modeOperation(mode);
   if (!handle || !op) return nullptr;
   rop = *op;
-  return m.state<BitmapTable>().find(handle);
+  return bitmaps(m).find(handle);
 }
 
 void blit(Machine& m, Value& result, int, Value* a) {
@@ -126,7 +126,7 @@ void stretch(Machine& m, Value& result, int, Value* a) {
 
 void drawTransparent(Machine& m, Value& result, int, Value* a) {
   int32_t handle = a[0].asInt();
-  const QImage* bitmap = handle ? m.state<BitmapTable>().find(handle) : nullptr;
+  const QImage* bitmap = handle ? bitmaps(m).find(handle) : nullptr;
   if (!bitmap) {
     result.setInt(-1);
     return;

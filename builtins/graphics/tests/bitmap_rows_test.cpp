@@ -177,12 +177,12 @@ TEST_F(BitmapRows, DecodesEveryCommonFormatWithScaleAndLimits) {
     std::string path = std::string(f.format) == "gif" ? writeGif(f.name, 40, 20) : writeImage(f.name, 40, 20, f.format);
     int32_t whole = load(path);
     ASSERT_GT(whole, 0) << f.name;
-    EXPECT_EQ(machine.state<BitmapTable>().find(whole)->size(), QSize(40, 20)) << f.name;
-    EXPECT_EQ(machine.state<BitmapTable>().find(load(path, 50))->size(), QSize(20, 10)) << f.name;
+    EXPECT_EQ(bitmaps(machine).find(whole)->size(), QSize(40, 20)) << f.name;
+    EXPECT_EQ(bitmaps(machine).find(load(path, 50))->size(), QSize(20, 10)) << f.name;
   }
   // The GIF's colours: pixel (3, 2) is colour 5 of its table.
   int32_t gif = load(devicePath("f.gif"));
-  EXPECT_EQ(machine.state<BitmapTable>().find(gif)->pixel(3, 2) & 0xFFFFFF, 0x0AF540u);
+  EXPECT_EQ(bitmaps(machine).find(gif)->pixel(3, 2) & 0xFFFFFF, 0x0AF540u);
   EXPECT_EQ(load(devicePath("missing.png")), 0);
   std::ofstream(devicePath("junk.png")) << "not a picture";
   EXPECT_EQ(load(devicePath("junk.png")), 0);
