@@ -8,6 +8,7 @@
 #include "builtins/ui/console_builtins.h"
 #include "builtins/ui/ui_host.h"
 #include "platform/device_files.h"
+#include "vm/call_operand.h"
 #include "vm/machine.h"
 #include "vm/memory_builtins.h"
 #include "vm/ref_string.h"
@@ -98,8 +99,7 @@ bool runsOnConsoleAlone(const AppletImage& image, const StartupOptions& options)
   if (image.libraries.size() > 1) return false;
   for (const Instruction& in : image.code) {
     if (in.opcode != LibraryCall) continue;
-    auto operand = uint32_t(in.operand.i);
-    if ((operand >> 24) != 0 || !rowNeedsNoWindow(int(operand & 0xFFFF))) return false;
+    if (!callsBuiltin(in.operand.i) || !rowNeedsNoWindow(unpackCallOperand(in.operand.i).function)) return false;
   }
   return true;
 }
