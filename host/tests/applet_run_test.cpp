@@ -7,6 +7,7 @@
 #include "builtins/catalog/catalog.h"
 #include "builtins/ui/ui_builtins.h"
 #include "builtins/ui/window_messages.h"
+#include "host/applet_probe.h"
 #include "host/dialogs.h"
 #include "host/main_window.h"
 #include "host/runtime.h"
@@ -48,7 +49,8 @@ class AppletRun : public ::testing::Test {
     options.appletPath = root.file("test.app");
     options.deviceRoot = root.str();
     auto dialogs = std::make_unique<AnsweredDialogs>(parseAnswerList(answers.c_str()), log);
-    runtime = std::make_unique<Runtime>(options, files, options.appletPath, std::move(dialogs));
+    runtime = std::make_unique<Runtime>(options, std::vector<ScriptStep>{}, files, options.appletPath,
+                                        readAppletBytes(options.appletPath), std::move(dialogs));
     const catalog::Row* row = catalog::findByName("sys_set_exit_handler");
     runtime->machine().builtins().bind(row->index, setExitHandler, 1);
     ASSERT_TRUE(runtime->start());

@@ -50,7 +50,7 @@ class ShellRun : public ::testing::Test {
     StartupOptions options;
     options.deviceRoot = root.str();
     options.headless = true;  // no single-shell socket in tests
-    runtime = std::make_unique<Runtime>(options, files, "",
+    runtime = std::make_unique<Runtime>(options, std::vector<ScriptStep>{}, files, "", std::vector<uint8_t>{},
                                         std::make_unique<AnsweredDialogs>(parseAnswerList(answers), log));
     ASSERT_TRUE(runtime->start());
     ASSERT_TRUE(testing::waitUntil([this] { return runtime->shell()->list() != nullptr; }));
