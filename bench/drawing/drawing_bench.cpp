@@ -42,7 +42,7 @@ class Bench {
     QImage sprite(16, 16, QImage::Format_RGB32);
     sprite.fill(QColor(255, 0, 255));
     for (int k = 2; k < 14; ++k) sprite.setPixel(k, k, 0xFF202020);
-    spriteHandle = machine.state<BitmapTable>().add(sprite);
+    spriteHandle = bitmaps(machine).add(sprite);
   }
 
   // Calls the row with these arguments, as LibraryCall does.
