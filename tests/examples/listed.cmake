@@ -1,0 +1,21 @@
+# Every example is listed in examples/README.md and named in the tutorial of
+# docs/language.md, so that a learner following either meets all of them.
+#   cmake -DEXAMPLES=DIR -DTUTORIAL=FILE -P listed.cmake
+file(GLOB sources RELATIVE "${EXAMPLES}" "${EXAMPLES}/*.vn")
+file(READ "${EXAMPLES}/README.md" readme)
+file(READ "${TUTORIAL}" tutorial)
+set(missing "")
+foreach(source IN LISTS sources)
+  string(FIND "${readme}" "(${source})" inReadme)
+  string(FIND "${tutorial}" "${source}" inTutorial)
+  if(inReadme EQUAL -1)
+    list(APPEND missing "${source} is not listed in examples/README.md")
+  endif()
+  if(inTutorial EQUAL -1)
+    list(APPEND missing "${source} is not named in docs/language.md")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
