@@ -101,12 +101,14 @@ bool readInputScript(const std::string& path, std::vector<ScriptStep>& steps, st
 }
 
 ScriptPlayer::ScriptPlayer(MainWindow& window, EventInput& input, std::vector<ScriptStep> steps, bool closeWhenDone,
-                           std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter)
+                           std::function<void()> giveUp, std::function<bool()> inExitHandler,
+                           std::chrono::milliseconds giveUpAfter)
     : window_(window),
       input_(input),
       steps_(std::move(steps)),
       closeWhenDone_(closeWhenDone),
       giveUp_(std::move(giveUp)),
+      inExitHandler_(std::move(inExitHandler)),
       giveUpAfter_(giveUpAfter) {
   connect(&timer_, &QTimer::timeout, this, &ScriptPlayer::tick);
 }
@@ -166,6 +168,15 @@ bool ScriptPlayer::appletIdle(std::chrono::steady_clock::time_point now) {
     polling_ = true;
   }
   return polling_ && now - pollingSince_ >= kIdlePolling;
+
+// The last step has run and no timer will bring more input. An exit
+// handler that is not waiting for input is still at work (it may have just
+// stopped the last timer) and ends by itself.
+bool ScriptPlayer::mayCloseWhenDone() const {
+  if (window_.timerCount() != 0) return false;
+  if (!inExitHandler_ || !inExitHandler_()) return true;
+  InputWaits& waits = input_.waits();
+  return waits.waitingForMessage() || waits.waitingForPen() || waits.waitingForChar();
 }
 
 void ScriptPlayer::closeWindow() {
@@ -216,7 +227,7 @@ void ScriptPlayer::tick() {
     return;
   }
   bool idle = appletIdle(now);
-  if (closeWhenDone_ && !closed_ && doneWithInput(now) && idle && window_.timerCount() == 0) closeWindow();
+  if (closeWhenDone_ && !closed_ && doneWithInput(now) && idle && mayCloseWhenDone()) closeWindow();
 }
 
 void ScriptPlayer::play(const ScriptStep& step) {

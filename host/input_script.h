@@ -44,12 +44,15 @@ bool parseScriptLine(const std::string& line, ScriptStep& step, bool& empty);
 // (headless runs), when they have run out and no timer runs, it closes the
 // window as a user would once the applet is idle: it waits for input, or it
 // has polled an empty queue for half a second while nothing arrived (a game
-// loop polls without waiting). Whenever a close does not end the program within
-// `giveUpAfter`, `giveUp` is called.
+// loop polls without waiting). While the exit handler runs (`inExitHandler`),
+// it closes only a handler that waits for input: any other ends by itself,
+// and a close would stop it halfway. Whenever a close does not end the
+// program within `giveUpAfter`, `giveUp` is called.
 class ScriptPlayer : public QObject {
  public:
   ScriptPlayer(MainWindow& window, EventInput& input, std::vector<ScriptStep> steps, bool closeWhenDone,
-               std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter = std::chrono::seconds(3));
+               std::function<void()> giveUp, std::function<bool()> inExitHandler,
+               std::chrono::milliseconds giveUpAfter = std::chrono::seconds(3));
   void start();
 
  private:
@@ -57,6 +60,7 @@ class ScriptPlayer : public QObject {
   bool inputAsked() const;
   bool doneWithInput(std::chrono::steady_clock::time_point now);
   bool appletIdle(std::chrono::steady_clock::time_point now);
+  bool mayCloseWhenDone() const;
   void play(const ScriptStep& step);
   void closeWindow();
 
@@ -80,6 +84,7 @@ class ScriptPlayer : public QObject {
   bool playing_ = false;
   bool closeWhenDone_;
   std::function<void()> giveUp_;
+  std::function<bool()> inExitHandler_;
   std::chrono::milliseconds giveUpAfter_;
   QTimer timer_;
 };

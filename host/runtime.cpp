@@ -107,7 +107,7 @@ void Runtime::startApplet() {
 
   if (options_.headless || !options_.inputScript.empty()) {
     player_ = std::make_unique<ScriptPlayer>(*window_, host_.events, std::move(inputSteps_), options_.headless,
-                                             [this] { giveUp(); });
+                                             [this] { giveUp(); }, [this] { return machine_.inExitHandler.load(); });
     player_->start();
   }
   vm_->start();

@@ -154,7 +154,9 @@ bool Machine::runWithExitHandler(std::vector<Instruction> code) {
   bool result = runLoop();
   if (exitHandler >= 0 && !outOfMemory_) {
     halt = false;
+    inExitHandler = true;
     callFunction(exitHandler);
+    inExitHandler = false;
     halt = true;
   }
   code_.clear();

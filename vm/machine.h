@@ -88,6 +88,8 @@ class Machine : public MachineCore {
   std::vector<uint32_t>& functionBases() { return functionBases_; }
 
   int32_t exitHandler = 0;
+  // True while the exit handler runs, after the program itself has ended.
+  std::atomic<bool> inExitHandler{false};
   // How installed code is dispatched. The results are the same in every
   // mode; tests compare them. Fused: fused sequences and the fast paths of
   // common cases; Plain: fast paths only; HandlersOnly: every instruction

@@ -214,6 +214,35 @@ TEST_F(Vnrun, ScriptedTapAndKeyReachAWaitingApplet) {
   EXPECT_EQ(r.out, "12\na\n5000\nwaiting\n");
 }
 
+// A headless run closes the window once the applet asks for input with no
+// timer left, but not while the exit handler runs: a handler that stops its
+// timer and goes on working (here: polls, waits, then writes) ends its work.
+TEST_F(Vnrun, TheExitHandlerIsNotCutOffWhenItStopsTheLastTimer) {
+  AppletAssembly a;
+  int setHandler = a.op(CInt, 0);
+  a.callDrop("sys_set_exit_handler", 1);
+  a.op(CInt, 1);
+  a.op(CInt, 20);
+  a.callDrop("evt_set_timer", 2);
+  waitForCode(a, EV_TIMER);
+  a.op(Halt);
+  a.patch(setHandler, a.here());
+  a.op(CInt, 1);
+  a.callDrop("evt_kill_timer", 1);
+  a.op(CInt, 100);
+  a.callDrop("evt_sleep", 1);
+  a.op(CInt, 0);
+  a.callDrop("evt_get", 1);  // finds nothing: the applet asked for input
+  a.op(CInt, 300);
+  a.callDrop("evt_sleep", 1);
+  writeLine(a, u"the exit handler ran to its end");
+  a.op(SetRet0);
+  a.op(Ret, 0);
+  Outcome r = headless(a);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "the exit handler ran to its end\n");
+}
+
 TEST_F(Vnrun, AnAppletThatDoesNotEndAfterTheCloseGivesStatusTwo) {
   AppletAssembly a;
   a.callDrop("evt_wait_pen", 0);  // a close does not end this wait
