@@ -10,10 +10,9 @@ MachineMemory::MachineMemory() = default;
 Value* MachineMemory::findCell(uint32_t address) {
   if (address == 0) return nullptr;
   // The last block whose first address is at or below the address.
-  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), address,
-                             [](uint32_t a, const std::unique_ptr<Block>& b) { return a < b->address; });
+  auto it = blocks_.upper_bound(address);
   if (it == blocks_.begin()) return nullptr;
-  Block* block = (it - 1)->get();
+  Block* block = &std::prev(it)->second;
   if (address - block->address >= block->length) return nullptr;
   cached_ = block;
   return &block->cells[address - block->address];
@@ -32,12 +31,9 @@ bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
     start = end_;
   }
 
-  auto block = std::make_unique<Block>();
-  block->address = start;
-  block->length = count;
-  block->cells.reset(new (std::nothrow) Value[count]);
-  if (!block->cells) return false;
-  for (uint32_t i = 0; i < count; ++i) block->cells[i].setInt(0);
+  std::unique_ptr<Value[]> cells(new (std::nothrow) Value[count]);
+  if (!cells) return false;
+  for (uint32_t i = 0; i < count; ++i) cells[i].setInt(0);
 
   if (hole != holes_.end()) {
     uint32_t rest = hole->second - count;
@@ -46,9 +42,7 @@ bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
   } else {
     end_ = start + count;
   }
-  auto at = std::upper_bound(blocks_.begin(), blocks_.end(), start,
-                             [](uint32_t a, const std::unique_ptr<Block>& b) { return a < b->address; });
-  blocks_.insert(at, std::move(block));
+  blocks_.emplace(start, Block{start, count, std::move(cells)});
   totalCells_ += count;
   address = start;
   return true;
@@ -56,11 +50,10 @@ bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
 
 bool MachineMemory::freeCells(uint32_t address) {
   if (address == 0 || address >= kStackAddressBase) return false;
-  auto it = std::lower_bound(blocks_.begin(), blocks_.end(), address,
-                             [](const std::unique_ptr<Block>& b, uint32_t a) { return b->address < a; });
-  if (it == blocks_.end() || (*it)->address != address) return false;
-  uint32_t length = (*it)->length;
-  if (cached_ == it->get()) cached_ = nullptr;
+  auto it = blocks_.find(address);
+  if (it == blocks_.end()) return false;
+  uint32_t length = it->second.length;
+  if (cached_ == &it->second) cached_ = nullptr;
   blocks_.erase(it);
   totalCells_ -= length;
   addHole(address, length);

@@ -4,8 +4,8 @@
 // allocated blocks; 0x60000000 and above name value-stack slots counted from
 // the bottom. Blocks never move once allocated. Allocation is first fit
 // among the holes that freed blocks left, else after the last block.
-// Lookups find the block by binary search (after a one-block cache), so
-// their cost grows with the logarithm of the number of blocks.
+// Blocks are kept in a search tree by address: lookups (after a one-block
+// cache), allocation and freeing cost the logarithm of the number of blocks.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,7 @@ class MachineMemory {
   void addHole(uint32_t address, uint32_t length);
 
   ValueStack stack_;
-  std::vector<std::unique_ptr<Block>> blocks_;  // sorted by address
+  std::map<uint32_t, Block> blocks_;             // by first address
   std::map<uint32_t, uint32_t> holes_;           // start -> length, between live blocks
   uint32_t end_ = 1;                              // address after the last live cell
   uint64_t totalCells_ = 0;
