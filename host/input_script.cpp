@@ -168,6 +168,7 @@ bool ScriptPlayer::appletIdle(std::chrono::steady_clock::time_point now) {
     polling_ = true;
   }
   return polling_ && now - pollingSince_ >= kIdlePolling;
+}
 
 // The last step has run and no timer will bring more input. An exit
 // handler that is not waiting for input is still at work (it may have just
