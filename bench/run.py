@@ -20,7 +20,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = ["fib", "loops", "nbody", "strings", "arrays", "memory", "builtins", "spectral", "fannkuch",
+PROGRAMS = ["fib", "loops", "nbody", "strings", "arrays", "memory", "builtins", "matrix_norm", "fannkuch",
             "mandelbrot", "binarytrees", "quicksort", "hashtable", "dispatch"]
 
 
