@@ -203,14 +203,17 @@ void ScriptPlayer::tick() {
     if (step.kind == Kind::Wait) {
       pausedUntil_ = now + std::chrono::milliseconds(step.a);
       waited_ = true;
+      inputUnsettled_ = false;
     } else if (step.kind == Kind::Close) {
       if (input_.waits().inputRequests() == 0 && !waited_) return;
+      if (inputUnsettled_ && !(inputAsked() && doneWithInput(now))) return;
       closeWindow();
     } else if (inputAsked() && doneWithInput(now)) {
       // Played from the event loop, so that a modal dialog it opens (About)
       // does not hold up the rest of the script. Requests for input count
       // from the moment it is played.
       playing_ = true;
+      inputUnsettled_ = true;
       QMetaObject::invokeMethod(
           this,
           [this, step] {

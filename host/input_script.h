@@ -81,6 +81,9 @@ class ScriptPlayer : public QObject {
   uint64_t arrivalsSeen_ = 0;
   bool closed_ = false;
   bool waited_ = false;
+  // An input step was played and no wait step came after it: a close step
+  // waits, as the next input step would, until the applet has taken it.
+  bool inputUnsettled_ = false;
   bool playing_ = false;
   bool closeWhenDone_;
   std::function<void()> giveUp_;

@@ -214,6 +214,24 @@ TEST_F(Vnrun, ScriptedTapAndKeyReachAWaitingApplet) {
   EXPECT_EQ(r.out, "12\na\n5000\nwaiting\n");
 }
 
+// A close step waits, as an input step does, until the applet has handled
+// the step before it: the tap's work here (a pause, then a line) is not cut
+// off by the close.
+TEST_F(Vnrun, AScriptedCloseLetsTheAppletFinishWithTheTapBeforeIt) {
+  AppletAssembly a;
+  waitForCode(a, EV_PENUP);
+  a.op(CInt, 300);
+  a.callDrop("evt_sleep", 1);
+  writeLine(a, u"tapped");
+  waitForCode(a, EV_PENDOWN);  // the close request: the program stops here
+  writeLine(a, u"never");
+  a.op(Halt);
+  root.write("script.txt", "tap 5 5\nclose\n");
+  Outcome r = headless(a, {"--input", QString::fromStdString(root.file("script.txt"))});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "tapped\n");
+}
+
 // A headless run closes the window once the applet asks for input with no
 // timer left, but not while the exit handler runs: a handler that stops its
 // timer and goes on working (here: polls, waits, then writes) ends its work.
