@@ -29,12 +29,31 @@ constexpr uint8_t kEndOfCode = kOpcodeCount;  // the first undefined code
 constexpr uint8_t kHandlerOnly = kFusedEnd;  // exec code: run the handler, no fast path
 
 bool bothInt(const Value& a, const Value& b) { return a.type() == vtInt && b.type() == vtInt; }
-bool bothFloat(const Value& a, const Value& b) { return a.type() == vtFloat && b.type() == vtFloat; }
+
+// Two numbers of which at least one is a float, both as floats (an integer
+// meeting a float is promoted); false for any other pair.
+[[gnu::always_inline]] inline bool floatPair(const Value& a, const Value& b, double& x, double& y) {
+  ValueType ta = a.type(), tb = b.type();
+  if (ta == vtFloat && tb == vtFloat) {
+    x = a.asFloat();
+    y = b.asFloat();
+  } else if (ta == vtFloat && tb == vtInt) {
+    x = a.asFloat();
+    y = double(b.asInt());
+  } else if (ta == vtInt && tb == vtFloat) {
+    x = double(a.asInt());
+    y = b.asFloat();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 using rules::compareFloats;
 using rules::compareInts;
 using rules::comparisonHolds;
 using rules::intBinary;
+using rules::isComparison;
 
 }  // namespace
 
@@ -215,17 +234,20 @@ op_DecB:
   STEP_AT(-1, true)
 #undef STEP_AT
 
+// Integers by the integer rule (Div fails on the one overflowing case),
+// floats and an integer meeting a float by the float rule.
 #define ARITH(op)                                                          \
   {                                                                        \
     if (HEIGHT() < 2) goto generic;                                        \
     Value& a = sp[-2];                                                     \
     Value& b = sp[-1];                                                     \
     if (bothInt(a, b)) {                                                   \
-      intBinary(op, a.asInt(), b.asInt(), a.intRef());                     \
-    } else if (bothFloat(a, b)) {                                          \
-      rules::floatBinary(op, a.asFloat(), b.asFloat(), a.floatRef());      \
+      if (!intBinary(op, a.asInt(), b.asInt(), a.intRef())) goto generic; \
     } else {                                                               \
-      goto generic;                                                        \
+      double x, y, r;                                                      \
+      if (!floatPair(a, b, x, y)) goto generic;                            \
+      rules::floatBinary(op, x, y, r);                                     \
+      a.setFloat(r);                                                       \
     }                                                                      \
     --sp;                                                                  \
     NEXT();                                                                \
@@ -236,6 +258,8 @@ op_Sub:
   ARITH(Sub)
 op_Mult:
   ARITH(Mult)
+op_Div:
+  ARITH(Div)
 #undef ARITH
 
 #define COMPARE(op)                                                        \
@@ -244,8 +268,9 @@ op_Mult:
     Value& a = sp[-2];                                                     \
     Value& b = sp[-1];                                                     \
     int t;                                                                 \
+    double x, y;                                                           \
     if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());              \
-    else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat()); \
+    else if (floatPair(a, b, x, y)) t = compareFloats(x, y);               \
     else goto generic;                                                     \
     a.setInt(comparisonHolds(op, t) ? 1 : 0);                              \
     --sp;                                                                  \
@@ -453,10 +478,22 @@ fuse_SavePop: {
   DISPATCH();
 }
 fuse_ConstOp: {
-  if (sp == base || sp[-1].type() != vtInt) PLAIN();
-  int32_t r;
-  if (!intBinary(in[1].opcode, sp[-1].asInt(), in->operand.i, r)) PLAIN();
-  sp[-1].intRef() = r;
+  if (sp == base) PLAIN();
+  uint8_t op = in[1].opcode;
+  Value& a = sp[-1];
+  if (a.type() == vtInt) {
+    int32_t r;
+    if (!intBinary(op, a.asInt(), in->operand.i, r)) PLAIN();
+    a.intRef() = r;
+  } else if (a.type() == vtFloat) {
+    // A float meeting an integer constant: the constant becomes a float.
+    double x = a.asFloat(), y = double(in->operand.i), r;
+    if (rules::floatBinary(op, x, y, r)) a.floatRef() = r;
+    else if (isComparison(op)) a.setInt(comparisonHolds(op, compareFloats(x, y)) ? 1 : 0);
+    else PLAIN();
+  } else {
+    PLAIN();
+  }
   pc += 2;
   DISPATCH();
 }
@@ -465,8 +502,9 @@ fuse_CompareJump: {
   Value& a = sp[-2];
   Value& b = sp[-1];
   int t;
+  double x, y;
   if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());
-  else if (bothFloat(a, b)) t = compareFloats(a.asFloat(), b.asFloat());
+  else if (floatPair(a, b, x, y)) t = compareFloats(x, y);
   else PLAIN();
   bool truth = comparisonHolds(in->opcode, t);
   bool jump = truth == (in[1].opcode == JmpNZ);
@@ -498,13 +536,16 @@ fuse_LocalLocalOp: {
   int32_t integer = 0;
   double real = 0.0;
   bool isReal = false;
+  double p, q;
   if (bothInt(base[a], base[b])) {
     if (!intBinary(op, base[a].asInt(), base[b].asInt(), integer)) PLAIN();
-  } else if (bothFloat(base[a], base[b]) && (op <= Mult || op >= Eq)) {
-    double p = base[a].asFloat(), q = base[b].asFloat();
-    isReal = op <= Mult;
-    if (isReal) rules::floatBinary(op, p, q, real);
-    else integer = comparisonHolds(op, compareFloats(p, q)) ? 1 : 0;
+  } else if (floatPair(base[a], base[b], p, q)) {
+    // Mod and the bit operations are no float operations: the handler warns.
+    isReal = rules::floatBinary(op, p, q, real);
+    if (!isReal) {
+      if (!isComparison(op)) PLAIN();
+      integer = comparisonHolds(op, compareFloats(p, q)) ? 1 : 0;
+    }
   } else {
     PLAIN();
   }
@@ -517,8 +558,9 @@ fuse_LocalLocalCompareJump: {
   uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
   if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
   int t;
+  double p, q;
   if (bothInt(base[a], base[b])) t = compareInts(base[a].asInt(), base[b].asInt());
-  else if (bothFloat(base[a], base[b])) t = compareFloats(base[a].asFloat(), base[b].asFloat());
+  else if (floatPair(base[a], base[b], p, q)) t = compareFloats(p, q);
   else PLAIN();
   bool jump = comparisonHolds(in[4].opcode, t) == (in[5].opcode == JmpNZ);
   uint32_t target = functionBases().back() + uint32_t(in[5].operand.i);

@@ -33,7 +33,7 @@
   X(Add, None, Handler, op_Add)                            \
   X(Sub, None, Handler, op_Sub)                            \
   X(Mult, None, Handler, op_Mult)                          \
-  X(Div, None, Handler, op_IntOp)                          \
+  X(Div, None, Handler, op_Div)                            \
   X(Mod, None, Handler, op_IntOp)                          \
   X(Neg, None, Handler, op_Neg)                            \
   X(Not, None, Handler, op_Not)                            \
