@@ -120,22 +120,39 @@ bool Machine::runLoop() {
     sp = stack.rawTop();         \
     limit = stack.rawLimit();    \
   } while (0)
-#define DISPATCH()                                       \
-  do {                                                   \
-    if (halt.load(std::memory_order_relaxed)) goto done; \
-    in = &code[pc];                                      \
-    goto* kLabels[in->exec];                             \
+// The halt flag is read where a program can go on for long: at backward
+// jumps, at calls and after every instruction that runs its handler (which
+// includes every built-in call). Straight-line code between those points
+// ends within a bounded number of instructions, so a program still stops
+// after the instruction in progress as far as anything can tell: the flag
+// is set by another thread at no particular instruction, or by a handler
+// (Halt, a return to instruction 0, a built-in), after which it is read.
+#define HALTED() halt.load(std::memory_order_relaxed)
+#define DISPATCH()           \
+  do {                       \
+    in = &code[pc];          \
+    goto* kLabels[in->exec]; \
   } while (0)
 #define NEXT()  \
   do {          \
     ++pc;       \
     DISPATCH(); \
   } while (0)
-#define JUMP(target)                  \
-  do {                                \
-    pc = (target);                    \
-    if (pc > count) goto off_end;     \
-    DISPATCH();                       \
+#define JUMP(target)                       \
+  do {                                     \
+    uint32_t from = pc;                    \
+    pc = (target);                         \
+    if (pc > count) goto off_end;          \
+    if (pc <= from && HALTED()) goto done; \
+    DISPATCH();                            \
+  } while (0)
+// A call: the flag is read before the callee runs.
+#define CALL_TO(target)           \
+  do {                            \
+    pc = (target);                \
+    if (pc > count) goto off_end; \
+    if (HALTED()) goto done;      \
+    DISPATCH();                   \
   } while (0)
 // Room for one more value on the stack.
 #define ROOM()                  \
@@ -160,6 +177,7 @@ bool Machine::runLoop() {
     return cellAt(address);
   };
 
+  if (HALTED()) goto done;
   DISPATCH();
 
 generic:
@@ -169,6 +187,7 @@ generic:
   if (!kOpcodeHandlers[in->opcode](*this)) goto failed;
   SYNC_IN();
   if (pc > count) goto off_end;
+  if (HALTED()) goto done;
   DISPATCH();
 
 op_CInt:
@@ -334,7 +353,7 @@ op_DirectCall:
   if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
   ROOM();
   new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
-  JUMP(uint32_t(in->operand.i));
+  CALL_TO(uint32_t(in->operand.i));
 
 op_Link:
   if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
@@ -621,8 +640,7 @@ fuse_CallLink: {
   functionBases().push_back(callee);
   new (sp++) Value(Value::ofStackIndex(int32_t(fp)));
   fp = uint32_t(HEIGHT()) - uint32_t(code[callee].operand.i) - 2;
-  pc = callee + 1;
-  DISPATCH();
+  CALL_TO(callee + 1);
 }
 
 off_end: {
@@ -651,6 +669,8 @@ done:
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+#undef CALL_TO
+#undef HALTED
 #undef ROOM
 #undef HEIGHT
 #undef POP

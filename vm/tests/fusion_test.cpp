@@ -4,6 +4,10 @@
 // agree.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "machine_fixture.h"
 #include "vm/instruction_fusion.h"
 
@@ -189,6 +193,39 @@ TEST(Fusion, FusedCodeStopsWhenTheHaltFlagIsSet) {
   EXPECT_TRUE(machine.runImage(image, u"t"));
   EXPECT_TRUE(machine.closePending);
   EXPECT_EQ(machine.stack().size(), 1u);  // stopped right after the call
+}
+
+TEST(Fusion, ALoopWithoutCallsStopsWhenTheHaltFlagIsSetFromAnotherThread) {
+  // The flag is read at backward jumps and calls, so loops that call
+  // nothing still stop (a missed read would hang this test).
+  std::vector<std::vector<Instruction>> loops = {
+      {I(Jmp, 0)},
+      {I(CInt, 0), I(WordPFP, 0), I(IncB), I(Pop), I(WordPFP, 0), I(Load), I(CInt, -1), I(NEq), I(JmpNZ, 1), I(Halt)},
+      {I(DirectCall, 3), I(Pop), I(Jmp, 0), I(Link, 0), I(SetRet0), I(UnLink), I(Ret, 0)},
+      {I(CInt, 1), I(JmpNZ, 0)},
+  };
+  for (const auto& loop : loops) {
+    for (auto mode : {Machine::Dispatch::Fused, Machine::Dispatch::Plain, Machine::Dispatch::HandlersOnly}) {
+      RecordingHost host;
+      Machine machine(&host);
+      machine.dispatch = mode;
+      AppletImage image;
+      image.code = loop;
+      // The run clears the flag as it starts, so the request is repeated
+      // until the run has ended.
+      std::atomic<bool> ended{false};
+      std::thread closer([&] {
+        while (!ended) {
+          machine.requestClose();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+      machine.runImage(image, u"t");
+      ended = true;
+      closer.join();
+      EXPECT_TRUE(machine.closePending);
+    }
+  }
 }
 
 }  // namespace
