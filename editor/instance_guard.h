@@ -1,29 +1,25 @@
-// One editor per user: the first editor listens on a local socket in the
-// user's private socket folder; a later one asks it to come to the front and
+// One editor per user: the first editor listens on the user's local channel
+// under "editor"; a later one asks it to come to the front ("RAISE") and
 // then exits.
 #pragma once
 
 #include <functional>
 
-#include <QLocalServer>
-#include <QObject>
+#include "platform/local_channel/local_channel.h"
 
 namespace vantic::editor {
 
-class InstanceGuard : public QObject {
+class InstanceGuard {
  public:
   explicit InstanceGuard(std::function<void()> raise);
-  ~InstanceGuard() override;
 
-  // True when this process is now the user's editor; false after the
-  // running editor was asked to come forward.
+  // True when this process is now the user's editor (or stays alone); false
+  // after the running editor was asked to come forward.
   bool claim();
 
  private:
-  void serve(QLocalSocket* socket);
-
   std::function<void()> raise_;
-  QLocalServer server_;
+  LocalChannel channel_;
 };
 
 }  // namespace vantic::editor
