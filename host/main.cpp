@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,11 +25,6 @@ namespace {
 
 using namespace vantic;
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "vnrun: %s\n", message.c_str());
-  return 1;
-}
-
 std::string ownProgram() {
   std::vector<char> self(4096);
   ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -45,23 +39,17 @@ int continueInWindowRuntime(char** argv) {
   std::string program = self.substr(0, self.rfind('/') + 1) + "vnrun-window";
   if (!self.empty()) argv[0] = self.data();
   ::execv(program.c_str(), argv);
-  return fail("cannot start " + program + ": " + std::strerror(errno));
+  return startFailure("cannot start " + program + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
-    case CommandAction::Help: std::fputs(usageText().c_str(), stdout); return 0;
-    case CommandAction::Version: std::printf("vnrun %s\n", VANTIC_VERSION); return 0;
-    case CommandAction::Error: return fail(command.error + "\nTry 'vnrun --help'.");
-    case CommandAction::Run: break;
-  }
-  const StartupOptions& options = command.options;
+  StartupOptions options;
+  if (std::optional<int> status = takeCommandLine(argc, argv, options)) return *status;
   if (options.headless && !options.appletPath.empty()) {
     DeviceFiles files(options.deviceRoot);
-    if (!files.ready()) return fail("cannot create the device root " + files.root());
+    if (!files.ready()) return startFailure("cannot create the device root " + files.root());
     // The device gets the help file that came with this runtime.
     placeHelpFile(files, runningProgramFolder());
     std::string nativeApplet = appletFileOfPath(options.appletPath, files);
@@ -73,6 +61,5 @@ int main(int argc, char** argv) {
       return runOnConsole(image, options, files, nativeApplet);
     }
   }
-  (void)argc;
   return continueInWindowRuntime(argv);
 }

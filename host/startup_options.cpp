@@ -1,6 +1,7 @@
 #include "host/startup_options.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "vm/ref_string.h"
 
@@ -133,6 +134,23 @@ std::string usageText() {
          "                 ~/.local/share/vantic/device)\n"
          "  --help         show this text\n"
          "  --version      show the version\n";
+}
+
+std::optional<int> takeCommandLine(int argc, char** argv, StartupOptions& options) {
+  CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case CommandAction::Help: std::fputs(usageText().c_str(), stdout); return 0;
+    case CommandAction::Version: std::printf("vnrun %s\n", VANTIC_VERSION); return 0;
+    case CommandAction::Error: return startFailure(command.error + "\nTry 'vnrun --help'.");
+    case CommandAction::Run: break;
+  }
+  options = std::move(command.options);
+  return std::nullopt;
+}
+
+int startFailure(const std::string& message) {
+  std::fprintf(stderr, "vnrun: %s\n", message.c_str());
+  return 1;
 }
 
 }  // namespace vantic

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
+
+// How both runtime programs begin: reads the command line into `options`,
+// answers --help and --version, and reports a mistake on standard error.
+// Gives the exit status when the program ends here, nothing for a run.
+std::optional<int> takeCommandLine(int argc, char** argv, StartupOptions& options);
+
+// Reports a failure to start on standard error, "vnrun: MESSAGE"; gives the
+// exit status 1.
+int startFailure(const std::string& message);
 
 // The longest applet path accepted, in UTF-16 code units.
 inline constexpr size_t kMaxAppletPathUnits = 1023;

@@ -50,11 +50,6 @@ bool haveDisplay() {
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "vnrun: %s\n", message.c_str());
-  return 1;
-}
-
 std::unique_ptr<DialogPresenter> makeDialogs(const StartupOptions& options, const DeviceFiles& files) {
   if (options.headless)
     return std::make_unique<AnsweredDialogs>(parseAnswerList(std::getenv("VANTIC_ANSWERS")), stderr);
@@ -79,27 +74,21 @@ int listApplets(const DeviceFiles& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
-    case CommandAction::Help: std::fputs(usageText().c_str(), stdout); return 0;
-    case CommandAction::Version: std::printf("vnrun %s\n", VANTIC_VERSION); return 0;
-    case CommandAction::Error: return fail(command.error + "\nTry 'vnrun --help'.");
-    case CommandAction::Run: break;
-  }
-  StartupOptions options = command.options;
+  StartupOptions options;
+  if (std::optional<int> status = takeCommandLine(argc, argv, options)) return *status;
   if (options.headless) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else if (!haveDisplay()) {
-    return fail("no display to show a window on (DISPLAY is not set); use --headless to run without one");
+    return startFailure("no display to show a window on (DISPLAY is not set); use --headless to run without one");
   }
   std::vector<ScriptStep> inputSteps;
   if (!options.inputScript.empty()) {
     std::string error;
-    if (!readInputScript(options.inputScript, inputSteps, error)) return fail(error);
+    if (!readInputScript(options.inputScript, inputSteps, error)) return startFailure(error);
   }
 
   DeviceFiles files(options.deviceRoot);
-  if (!files.ready()) return fail("cannot create the device root " + files.root());
+  if (!files.ready()) return startFailure("cannot create the device root " + files.root());
   // The device gets the help file that came with this runtime.
   placeHelpFile(files, runningProgramFolder());
   // Code loaded into this process (automation servers registering
@@ -136,7 +125,7 @@ int main(int argc, char** argv) {
     case AppletKind::None:
       // A window shows the shell instead; a headless run says why nothing ran.
       if (options.headless && !options.appletPath.empty())
-        return fail(options.appletPath + " is not an applet (no such file, not a regular file, or not a compiled applet)");
+        return startFailure(options.appletPath + " is not an applet (no such file, not a regular file, or not a compiled applet)");
       if (options.headless) return listApplets(files);
       break;
   }
