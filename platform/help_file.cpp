@@ -4,13 +4,16 @@
 
 #include <filesystem>
 
+#include "platform/install_layout.h"
+
 namespace vantic {
 
 namespace fs = std::filesystem;
 
 std::string bundledHelpFile(const std::string& programFolder) {
-  if (programFolder.empty()) return {};
-  fs::path path = fs::path(programFolder) / ".." / "share" / "vantic" / "vnhelp.htp";
+  std::string data = dataFolderBeside(programFolder);
+  if (data.empty()) return {};
+  fs::path path = fs::path(data) / "vnhelp.htp";
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return {};
   return path.lexically_normal().string();

@@ -1,7 +1,6 @@
-// The help file: built and installed with the programs
-// (<program folder>/../share/vantic/vnhelp.htp, which is build/share/vantic
-// in the build tree and <prefix>/share/vantic when installed), and read by
-// the help viewer from the device root as "\windows\vnhelp.htp".
+// The help file: built and installed with the programs (vnhelp.htp in the
+// data folder of install_layout.h), and read by the help viewer from the
+// device root as "\windows\vnhelp.htp".
 #pragma once
 
 #include <string>

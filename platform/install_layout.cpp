@@ -15,8 +15,7 @@ std::string folderOf(const std::string& path) {
 
 // `folder`/../`relative`, with the program folder's last component dropped
 // so that the result reads as a plain path.
-std::string besideProgramFolder(const std::string& relative) {
-  std::string folder = runningProgramFolder();
+std::string besideProgramFolder(const std::string& folder, const std::string& relative) {
   if (folder.empty()) return {};
   std::string parent = folderOf(folder);
   if (parent.empty() || parent == "/") parent.clear();
@@ -33,8 +32,16 @@ std::string runningProgramFolder() {
   return folderOf(buffer);
 }
 
-std::string installedLibraryFolder() { return besideProgramFolder("lib/vantic"); }
+std::string libraryFolderBeside(const std::string& programFolder) {
+  return besideProgramFolder(programFolder, "lib/vantic");
+}
 
-std::string installedDataFolder() { return besideProgramFolder("share/vantic"); }
+std::string dataFolderBeside(const std::string& programFolder) {
+  return besideProgramFolder(programFolder, "share/vantic");
+}
+
+std::string installedLibraryFolder() { return libraryFolderBeside(runningProgramFolder()); }
+
+std::string installedDataFolder() { return dataFolderBeside(runningProgramFolder()); }
 
 }  // namespace vantic

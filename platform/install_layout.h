@@ -16,10 +16,13 @@ namespace vantic {
 // read.
 std::string runningProgramFolder();
 
-// <program folder>/../lib/vantic; empty when the program folder is unknown.
-std::string installedLibraryFolder();
+// <programFolder>/../lib/vantic and <programFolder>/../share/vantic: the
+// folders installed with the programs in `programFolder`; empty when it is.
+std::string libraryFolderBeside(const std::string& programFolder);
+std::string dataFolderBeside(const std::string& programFolder);
 
-// <program folder>/../share/vantic; empty when the program folder is unknown.
+// The same for the running program; empty when its folder is unknown.
+std::string installedLibraryFolder();
 std::string installedDataFolder();
 
 }  // namespace vantic

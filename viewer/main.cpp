@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include "platform/device_files.h"
+#include "platform/help_file.h"
 #include "platform/install_layout.h"
 #include "viewer/help_address.h"
 #include "viewer/help_instance.h"
@@ -24,12 +24,12 @@ QString nativeAddress(const vantic::HelpAddress& address) {
   return text;
 }
 
-// The contents of the help file installed with the viewer
-// (../share/vantic/vnhelp.htp); empty when there is none.
+// The contents of the help file installed with the viewer; empty when
+// there is none.
 QString installedHelpAddress() {
-  QString file = QString::fromStdString(vantic::installedDataFolder()) + QStringLiteral("/vnhelp.htp");
-  if (!QFileInfo(file).isFile()) return {};
-  return QStringLiteral("file:") + file + QStringLiteral("#Main-Contents");
+  std::string file = vantic::bundledHelpFile(vantic::runningProgramFolder());
+  if (file.empty()) return {};
+  return QStringLiteral("file:") + QString::fromStdString(file) + QStringLiteral("#Main-Contents");
 }
 
 }  // namespace
