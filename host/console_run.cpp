@@ -57,9 +57,7 @@ class ConsoleHost final : public MachineHost, public UiHost {
   int32_t windowId(uint32_t) override { return 0; }
   void outOfMemoryNotice() override {}
   EventInput& events() override { return events_; }
-  int32_t sendPrivate(const PrivateMessage&) override { return 0; }
   void sendCommand(int32_t) override {}
-  uint32_t findWindowById(int32_t) override { return 0; }
   void consoleInsert(std::u16string_view text) override {
     std::string out = utf8FromUtf16(text);
     std::erase(out, '\r');

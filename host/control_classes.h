@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "builtins/ui/ui_host.h"
+#include "builtins/ui/control_host.h"
 #include "host/controls/control.h"
 
 namespace vantic {

@@ -50,15 +50,9 @@ void RuntimeHost::portEvent(uint32_t mask, int32_t handle) {
   p_.host.events.queueMessage(message);
 }
 
-int32_t RuntimeHost::sendPrivate(const PrivateMessage& message) {
-  return p_.bridge.call([&] { return p_.window.privateMessage(message); });
-}
-
 void RuntimeHost::sendCommand(int32_t command) {
   p_.bridge.call([&] { p_.window.windowProc(p_.window.handle(), WM_COMMAND, uint32_t(uint16_t(command)), 0); });
 }
-
-uint32_t RuntimeHost::findWindowById(int32_t id) { return p_.windows.findById(id); }
 
 void RuntimeHost::consoleInsert(std::u16string_view text) {
   if (p_.options.headless) {

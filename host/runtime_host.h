@@ -54,9 +54,7 @@ class RuntimeHost : public MachineHost, public UiHost, public PortEventSink {
 
   // UiHost
   EventInput& events() override;
-  int32_t sendPrivate(const PrivateMessage& message) override;
   void sendCommand(int32_t command) override;
-  uint32_t findWindowById(int32_t id) override;
   void consoleInsert(std::u16string_view text) override;
   void consoleClear() override;
   bool consoleVisible() override;

@@ -1,6 +1,8 @@
-// What the runtime host lends to the control, window and menu built-ins.
-// They find it with `machine.service<ControlHost>()`; without one (a
-// Machine outside the runtime) they give their failure values.
+// What the runtime host lends to the control, window and menu built-ins,
+// and to the other rows that find a window or send the main window a
+// private message (posting an event, the wait cursor). They find it with
+// `machine.service<ControlHost>()`; without one (a Machine outside the
+// runtime) they give their failure values.
 //
 // Every operation is called on the VM thread and is carried out on the
 // user-interface thread; it returns when that has finished.
@@ -10,9 +12,29 @@
 #include <string>
 #include <string_view>
 
-#include "builtins/ui/ui_host.h"
-
 namespace vantic {
+
+// The record that control creation fills and passes with HM_CREATECONTROL.
+struct ControlCreateRecord {
+  static constexpr size_t kClassUnits = 256;
+  static constexpr size_t kTextUnits = 1024;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  uint32_t style = 0;
+  uint32_t extendedStyle = 0;
+  int32_t parentId = 1;
+  char16_t className[kClassUnits] = {};
+  char16_t text[kTextUnits] = {};
+};
+
+// A private message to the main window. Pointers travel in their own typed
+// fields, never in wParam or lParam.
+struct PrivateMessage {
+  int32_t number = 0;
+  uint32_t wParam = 0;
+  int32_t lParam = 0;
+  const std::u16string* text = nullptr;   // HM_POPUPATPEN, HM_POPUPAT: the item text
+  ControlCreateRecord* record = nullptr;  // HM_CREATECONTROL
+};
 
 // A window message to a window. A text parameter travels in its own field
 // instead of as an address in wParam or lParam.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "builtins/ui/control_host.h"
 #include "builtins/ui/device_settings.h"
 #include "builtins/ui/ui_builtins.h"
 #include "builtins/ui/window_messages.h"
@@ -72,7 +73,8 @@ void evtWaitChar(Machine& m, Value& result, int, Value*) {
 void evtPost(Machine& m, Value&, int, Value* args) {
   if (UiHost* h = host(m)) {
     QueuedMessage message;
-    message.window = h->findWindowById(kMainWindowId);
+    ControlHost* windows = m.service<ControlHost>();
+    message.window = windows ? windows->findWindowById(kMainWindowId) : 0;
     message.message = args[0].asInt();
     h->events().queue().put(message);
   }
@@ -167,7 +169,7 @@ void appScreenHeight(Machine& m, Value& result, int, Value*) {
 void appExit(Machine& m, Value&, int, Value*) { requestExit(m); }
 
 void appWaitCursor(Machine& m, Value&, int, Value* args) {
-  if (UiHost* h = host(m)) h->sendPrivate({HM_SETWAITCURSOR, uint32_t(args[0].asInt()), 0});
+  if (ControlHost* h = m.service<ControlHost>()) h->sendPrivate({HM_SETWAITCURSOR, uint32_t(args[0].asInt()), 0});
 }
 
 void appSetSip(Machine& m, Value& result, int, Value* args) {

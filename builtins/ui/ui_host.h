@@ -16,28 +16,6 @@
 
 namespace vantic {
 
-// The record that control creation fills and passes with HM_CREATECONTROL.
-struct ControlCreateRecord {
-  static constexpr size_t kClassUnits = 256;
-  static constexpr size_t kTextUnits = 1024;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  uint32_t style = 0;
-  uint32_t extendedStyle = 0;
-  int32_t parentId = 1;
-  char16_t className[kClassUnits] = {};
-  char16_t text[kTextUnits] = {};
-};
-
-// A private message to the main window. Pointers travel in their own typed
-// fields, never in wParam or lParam.
-struct PrivateMessage {
-  int32_t number = 0;
-  uint32_t wParam = 0;
-  int32_t lParam = 0;
-  const std::u16string* text = nullptr;   // HM_POPUPATPEN, HM_POPUPAT: the item text
-  ControlCreateRecord* record = nullptr;  // HM_CREATECONTROL
-};
-
 enum class DialogAnswer { Failed, Ok, Cancel, Yes, No };
 enum class MessageIcon { None, Information, Warning, Error };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -63,13 +41,9 @@ class UiHost : public EventWindows {
   // Input shared with the user-interface thread.
   virtual EventInput& events() = 0;
 
-  // Private message to the main window, handled on the user-interface
-  // thread; returns the window procedure's result.
-  virtual int32_t sendPrivate(const PrivateMessage& message) = 0;
   // WM_COMMAND with this command to the main window, as a menu would send it.
   virtual void sendCommand(int32_t command) = 0;
-  // The handle of the window with this identifier, 0 for none.
-  virtual uint32_t findWindowById(int32_t id) = 0;
+  // Windows are found and private messages sent through the ControlHost.
 
   // The console: text inserted at its caret, cleared, and its last
   // requested visibility.
