@@ -158,11 +158,13 @@ void textHeight(Machine& m, Value& result, int, Value* a) {
 // --- shapes -----------------------------------------------------------------
 
 template <class Shape>
-void drawShape(Machine& m, Shape shape) {
+// False when there is no surface to draw on.
+bool drawShape(Machine& m, Shape shape) {
   DrawingSurface* s = drawingSurface(m);
-  if (!s) return;
+  if (!s) return false;
   ShapeStyle style = shapeStyle(s->drawing());
   paintSurfaces(*s, [&](QImage& image) { return shape(image, style); });
+  return true;
 }
 
 QPoint point(const Value* a, int first) { return QPoint(a[first].asInt(), a[first + 1].asInt()); }
@@ -217,22 +219,23 @@ bool readPoints(Machine& m, const Value* a, std::vector<QPoint>& points) {
   return true;
 }
 
+// The point-list rows give -1 when the count is refused or nothing can be
+// drawn, and 0 when drawn: a result left from an earlier row (a -1, say)
+// would read as this call's.
 void polygon(Machine& m, Value& result, int, Value* a) {
   std::vector<QPoint>& points = m.state<DrawingTools>().points;
-  if (!readPoints(m, a, points)) {
-    result.setInt(-1);
-    return;
-  }
-  drawShape(m, [&](QImage& image, const ShapeStyle& style) { return drawPolygon(image, style, points); });
+  bool drawn = readPoints(m, a, points) && drawShape(m, [&](QImage& image, const ShapeStyle& style) {
+    return drawPolygon(image, style, points);
+  });
+  result.setInt(drawn ? 0 : -1);
 }
 
 void polyline(Machine& m, Value& result, int, Value* a) {
   std::vector<QPoint>& points = m.state<DrawingTools>().points;
-  if (!readPoints(m, a, points)) {
-    result.setInt(-1);
-    return;
-  }
-  drawShape(m, [&](QImage& image, const ShapeStyle& style) { return drawPolyline(image, style, points); });
+  bool drawn = readPoints(m, a, points) && drawShape(m, [&](QImage& image, const ShapeStyle& style) {
+    return drawPolyline(image, style, points);
+  });
+  result.setInt(drawn ? 0 : -1);
 }
 
 }  // namespace

@@ -136,8 +136,9 @@ TEST_F(DrawingRows, PointListCounts) {
       EXPECT_EQ(polyline.asInt(), -1) << c.count;
       EXPECT_EQ(boundsOf(kBlack), QRect()) << c.count;
     } else {
-      EXPECT_TRUE(untouchedResult(polygon)) << c.count;
-      EXPECT_TRUE(untouchedResult(polyline)) << c.count;
+      // Drawn: 0, not what the previous call left (a refused count's -1).
+      EXPECT_EQ(polygon.asInt(), 0) << c.count;
+      EXPECT_EQ(polyline.asInt(), 0) << c.count;
     }
   }
   // Count 4: a two-point polygon, drawn as its outline.
@@ -163,6 +164,9 @@ TEST_F(DrawingRows, WithoutASurfaceNothingIsDrawn) {
   EXPECT_EQ(callRow(bare, "gfx_text_width", {s(u"abc")}).asInt(), 0);
   callRow(bare, "gfx_rectangle", {i(0), i(0), i(10), i(10)});
   callRow(bare, "gfx_text", {i(0), i(0), s(u"abc")});
+  uint32_t square = 0;
+  ASSERT_TRUE(bare.allocateCells(8, square));
+  EXPECT_EQ(callRow(bare, "gfx_polygon", {i(int32_t(square)), i(8)}).asInt(), -1);
   EXPECT_EQ(callRow(bare, "bmp_blit", {i(1), i(0), i(0), i(1), i(1), i(0), i(0), i(0)}).asInt(), -1);
 }
 
