@@ -218,7 +218,8 @@ void AnsweredDialogs::notice(std::u16string_view text, std::u16string_view capti
 std::u16string AnsweredDialogs::prompt(std::u16string_view caption, const QRect&, QWidget*) {
   describe(caption, {});
   std::u16string answer;
-  if (!nextAnswer(answer)) return {};
+  // The prompt has no Cancel button: "cancel" closes it with nothing typed.
+  if (!nextAnswer(answer) || answerNamed(answer) == DialogAnswer::Cancel) return {};
   if (answer.size() > 1023) answer.resize(1023);
   return answer;
 }

@@ -198,6 +198,11 @@ TEST(Answers, ListAndHeadlessDialogs) {
   // The list has run out: defaults, cancel and empty text.
   EXPECT_EQ(dialogs.ask({u"t", u"c", MessageIcon::None, MessageButtons::YesNo}, nullptr), DialogAnswer::Yes);
   EXPECT_EQ(dialogs.prompt(u"Again", {}, nullptr), u"");
+  // A prompt closed with "cancel" gives what was typed: nothing.
+  AnsweredDialogs closed(parseAnswerList("cancel,Cancel,cancelled"), log);
+  EXPECT_EQ(closed.prompt(u"Name", {}, nullptr), u"");
+  EXPECT_EQ(closed.prompt(u"Name", {}, nullptr), u"");
+  EXPECT_EQ(closed.prompt(u"Name", {}, nullptr), u"cancelled");
   dialogs.notice(u"runtime error at 3 Div", u"Vantic Runtime", nullptr);
 
   std::rewind(log);
