@@ -10,10 +10,12 @@
 namespace vantic {
 namespace {
 
+// The control's reply; LB_ERR (= CB_ERR) when no window has the identifier,
+// since 0 would read as the first item or an empty list.
 int32_t sendTo(Machine& m, int32_t id, const WindowMessage& message) {
   ControlHost* h = m.service<ControlHost>();
   uint32_t window = h ? h->findWindowById(id) : 0;
-  return window ? h->sendMessage(window, message) : 0;
+  return window ? h->sendMessage(window, message) : LB_ERR;
 }
 
 // (id)

@@ -230,11 +230,29 @@ TEST_F(ControlRows, ListRowsAsATable) {
   EXPECT_EQ(row("ctl_send", {I(100), I(LB_FINDSTRINGEXACT), I(-1), S(u"App")}).asInt(), -1);
   // Changes the applet makes tell the parent nothing.
   EXPECT_TRUE(commandCodes().empty());
-  // Rows on an identifier that names no window.
-  EXPECT_EQ(row("ctl_list_count", {I(555)}).asInt(), 0);
-  EXPECT_EQ(row("ctl_list_get_text", {I(555), I(0)}).textView(), u"");
   EXPECT_EQ(row("ctl_list_clear", {I(100)}).asInt(), 0);
   EXPECT_EQ(row("ctl_list_count", {I(100)}).asInt(), 0);
+
+  // Rows on an identifier that names no window give LB_ERR (= CB_ERR), not
+  // a 0 that reads as the first item or an empty list; texts give "".
+  struct Missing {
+    const char* name;
+    std::vector<Value> args;
+  };
+  const Missing missing[] = {
+      {"ctl_list_add", {I(555), S(u"a")}},        {"ctl_list_count", {I(555)}},
+      {"ctl_list_delete", {I(555), I(0)}},        {"ctl_list_insert", {I(555), I(0), S(u"a")}},
+      {"ctl_list_clear", {I(555)}},               {"ctl_list_get_sel", {I(555)}},
+      {"ctl_list_set_sel", {I(555), I(0)}},       {"ctl_list_find", {I(555), I(-1), S(u"a")}},
+      {"ctl_combo_add", {I(555), S(u"a")}},       {"ctl_combo_count", {I(555)}},
+      {"ctl_combo_delete", {I(555), I(0)}},       {"ctl_combo_insert", {I(555), I(0), S(u"a")}},
+      {"ctl_combo_clear", {I(555)}},              {"ctl_combo_get_sel", {I(555)}},
+      {"ctl_combo_set_sel", {I(555), I(0)}},      {"ctl_combo_find", {I(555), I(-1), S(u"a")}},
+      {"ctl_combo_select", {I(555), I(-1), S(u"a")}},
+  };
+  for (const Missing& c : missing) EXPECT_EQ(row(c.name, c.args).asInt(), LB_ERR) << c.name;
+  EXPECT_EQ(row("ctl_list_get_text", {I(555), I(0)}).textView(), u"");
+  EXPECT_EQ(row("ctl_combo_get_text", {I(555), I(0)}).textView(), u"");
 }
 
 TEST_F(ControlRows, CreationRefusals) {
