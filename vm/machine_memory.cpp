@@ -8,14 +8,33 @@ namespace vantic {
 MachineMemory::MachineMemory() = default;
 
 Value* MachineMemory::findCell(uint32_t address) {
-  if (address == 0) return nullptr;
-  // The last block whose first address is at or below the address.
-  auto it = blocks_.upper_bound(address);
-  if (it == blocks_.begin()) return nullptr;
-  Block* block = &std::prev(it)->second;
-  if (address - block->address >= block->length) return nullptr;
+  uint32_t page = address >> kPageBits;
+  if (page >= pages_.size() || !pages_[page]) return nullptr;
+  Block* block = pages_[page]->owner[address & (kPageSize - 1)];
+  if (!block) return nullptr;  // address 0 is never owned
   cached_ = block;
   return &block->cells[address - block->address];
+}
+
+void MachineMemory::setOwner(const Block& block, Block* owner) {
+  uint32_t address = block.address, end = block.address + block.length;
+  while (address < end) {
+    uint32_t page = address >> kPageBits;
+    uint32_t upto = std::min(end, (page + 1) << kPageBits);
+    if (owner) {
+      if (page >= pages_.size()) pages_.resize(page + 1);
+      if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+    }
+    Page& entries = *pages_[page];
+    for (uint32_t a = address; a < upto; ++a) entries.owner[a & (kPageSize - 1)] = owner;
+    if (owner) {
+      entries.owned += upto - address;
+    } else {
+      entries.owned -= upto - address;
+      if (entries.owned == 0) pages_[page].reset();
+    }
+    address = upto;
+  }
 }
 
 bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
@@ -42,7 +61,8 @@ bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
   } else {
     end_ = start + count;
   }
-  blocks_.emplace(start, Block{start, count, std::move(cells)});
+  Block& block = blocks_.emplace(start, Block{start, count, std::move(cells)}).first->second;
+  setOwner(block, &block);
   totalCells_ += count;
   address = start;
   return true;
@@ -54,6 +74,7 @@ bool MachineMemory::freeCells(uint32_t address) {
   if (it == blocks_.end()) return false;
   uint32_t length = it->second.length;
   if (cached_ == &it->second) cached_ = nullptr;
+  setOwner(it->second, nullptr);
   blocks_.erase(it);
   totalCells_ -= length;
   addHole(address, length);

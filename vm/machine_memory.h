@@ -4,8 +4,10 @@
 // allocated blocks; 0x60000000 and above name value-stack slots counted from
 // the bottom. Blocks never move once allocated. Allocation is first fit
 // among the holes that freed blocks left, else after the last block.
-// Blocks are kept in a search tree by address: lookups (after a one-block
-// cache), allocation and freeing cost the logarithm of the number of blocks.
+// Blocks are kept in a search tree by address: allocation and freeing cost
+// the logarithm of the number of blocks. A page table names the block that
+// owns each address, so finding a cell (after a one-block cache) costs two
+// indexed reads whatever the number of blocks.
 #pragma once
 
 #include <cstdint>
@@ -77,12 +79,24 @@ class MachineMemory {
     std::unique_ptr<Value[]> cells;
   };
 
+  // Pages of the owner table: for each address of the page, the block that
+  // holds it or null. A page lives while any of its addresses is owned.
+  static constexpr uint32_t kPageBits = 10;
+  static constexpr uint32_t kPageSize = uint32_t(1) << kPageBits;
+  struct Page {
+    Block* owner[kPageSize] = {};
+    uint32_t owned = 0;
+  };
+
   Value* findCell(uint32_t address);
   void addHole(uint32_t address, uint32_t length);
+  // Records `owner` (null: no block) for the addresses of `block`.
+  void setOwner(const Block& block, Block* owner);
 
   ValueStack stack_;
   std::map<uint32_t, Block> blocks_;             // by first address
   std::map<uint32_t, uint32_t> holes_;           // start -> length, between live blocks
+  std::vector<std::unique_ptr<Page>> pages_;     // by address >> kPageBits
   uint32_t end_ = 1;                              // address after the last live cell
   uint64_t totalCells_ = 0;
   Block* cached_ = nullptr;

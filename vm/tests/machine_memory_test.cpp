@@ -81,5 +81,33 @@ TEST(CellMemory, ManyBlocksStayAddressable) {
   }
 }
 
+TEST(CellMemory, BlocksAcrossPagesOfTheOwnerTable) {
+  // Blocks larger than a page, and small blocks on both sides of a page's
+  // edge: every cell of a live block is found, no cell of a freed one.
+  MachineMemory memory;
+  uint32_t small = allocate(memory, 1000);
+  uint32_t large = allocate(memory, 5000);
+  uint32_t tail = allocate(memory, 30);
+  Value v;
+  for (uint32_t a : {small, small + 999, large, large + 23, large + 4999, tail, tail + 29}) {
+    ASSERT_TRUE(memory.write(a, Value::ofInt(int32_t(a)))) << a;
+  }
+  ASSERT_TRUE(memory.freeCells(large));
+  for (uint32_t a : {large, large + 2000, large + 4999}) EXPECT_FALSE(memory.read(a, v)) << a;
+  ASSERT_TRUE(memory.read(small + 999, v));
+  EXPECT_EQ(v.asInt(), int32_t(small + 999));
+  ASSERT_TRUE(memory.read(tail, v));
+  EXPECT_EQ(v.asInt(), int32_t(tail));
+  // The freed cells are handed out again, as zeroes.
+  uint32_t again = allocate(memory, 3000);
+  EXPECT_EQ(again, large);
+  ASSERT_TRUE(memory.read(again + 23, v));
+  EXPECT_EQ(v.asInt(), 0);
+  EXPECT_FALSE(memory.read(again + 3000, v));
+  ASSERT_TRUE(memory.freeCells(tail));
+  EXPECT_FALSE(memory.read(tail + 29, v));
+  EXPECT_FALSE(memory.read(0x5FFFFFFFu, v));
+}
+
 }  // namespace
 }  // namespace vantic
