@@ -355,6 +355,15 @@ op_DirectCall:
   new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
   CALL_TO(uint32_t(in->operand.i));
 
+op_DirectStackCall: {
+  // [..., target] -> [..., return address]: a call through a function pointer.
+  if (sp == base || sp[-1].type() != vtInt) goto generic;
+  uint32_t target = uint32_t(sp[-1].asInt());
+  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
+  sp[-1].setAddr(int32_t(pc + 1));
+  CALL_TO(target);
+}
+
 op_Link:
   if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
   ROOM();
@@ -571,6 +580,18 @@ fuse_LocalLocalOp: {
   ROOM();
   new (sp++) Value(isReal ? Value::ofFloat(real) : Value::ofInt(integer));
   pc += 5;
+  DISPATCH();
+}
+fuse_LocalLocalElement: {
+  // An element through a pointer and an index, both integer locals.
+  uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
+  if (a >= HEIGHT() || b >= HEIGHT() || !bothInt(base[a], base[b])) PLAIN();
+  ROOM();  // before the cell is found: growing the stack moves its slots
+  uint32_t address = uint32_t(base[a].asInt()) + uint32_t(base[b].asInt());
+  Value* cell = CELL(address);
+  if (!cell) PLAIN();
+  new (sp++) Value(*cell);
+  pc += 6;
   DISPATCH();
 }
 fuse_LocalLocalCompareJump: {

@@ -41,6 +41,7 @@ bool isRet(uint8_t op) { return op == Ret; }
 uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isComparison, isConditionalJump))
     return FuseLocalLocalCompareJump;
+  if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isAdd, isLoad)) return FuseLocalLocalElement;
   if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isConstOperand)) return FuseLocalLocalOp;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump)) return FuseLocalConstCompareJump;
   if (matches(code, i, isSetRet, isUnLink, isRet) && code[i].operand.i == 1) return FuseReturnValue;

@@ -29,6 +29,7 @@ namespace vantic {
   X(CompareJump)              /* Eq..GTE; JmpZ|JmpNZ */                                     \
   X(LocalConstCompareJump)    /* WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ */            \
   X(LocalLocalOp)             /* WordPFP a; Load; WordPFP b; Load; Add..GTE (as ConstOp) */ \
+  X(LocalLocalElement)        /* WordPFP a; Load; WordPFP b; Load; Add; Load (p[i]) */      \
   X(LocalLocalCompareJump)    /* WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ */   \
   X(ConstSavePop)             /* CInt k; Save; Pop */                                       \
   X(AddressLoadLocal)         /* WordPFP a; WordPFP b; Load (a target, then a local) */     \

@@ -67,7 +67,7 @@
   X(RelativeCall, Int, NoHandler, generic)                 \
   X(RelativeStackCall, None, NoHandler, generic)           \
   X(DirectCall, Int, Handler, op_DirectCall)               \
-  X(DirectStackCall, None, Handler, generic)               \
+  X(DirectStackCall, None, Handler, op_DirectStackCall)    \
   X(DupTop, Int, Handler, generic)                         \
   X(DupTopBlock, Int, Handler, generic)                    \
   X(LibraryCall, Int, Handler, generic)                    \
