@@ -505,6 +505,14 @@ fuse_SavePop: {
   pc += 2;
   DISPATCH();
 }
+fuse_ConstAdd:
+  // Its own code, so the commonest case needs no choice of operation.
+  if (sp != base && sp[-1].type() == vtInt) {
+    sp[-1].intRef() = int32_t(uint32_t(sp[-1].asInt()) + uint32_t(in->operand.i));
+    pc += 2;
+    DISPATCH();
+  }
+  goto fuse_ConstOp;
 fuse_ConstOp: {
   if (sp == base) PLAIN();
   uint8_t op = in[1].opcode;

@@ -57,6 +57,7 @@ uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isWordPFP, isLoad) && fusedAt(code, i + 1) == FuseLoadLocal)
     return FuseAddressLoadLocal;
   if (matches(code, i, isCInt, isLoad)) return FuseLoadGlobal;
+  if (matches(code, i, isCInt, isAdd)) return FuseConstAdd;
   if (matches(code, i, isCInt, isConstOperand)) return FuseConstOp;
   if (matches(code, i, isCInt, isSave, isPop)) return FuseConstSavePop;
   if (matches(code, i, isSave, isPop)) return FuseSavePop;

@@ -25,6 +25,7 @@ namespace vantic {
   X(LocalElementAddress)      /* WordPFP n; Load; CInt k; Add */                            \
   X(StepLocal)                /* WordPFP n; IncA|IncB|DecA|DecB; Pop */                     \
   X(SavePop)                  /* Save; Pop */                                               \
+  X(ConstAdd)                 /* CInt k; Add (an offset: the commonest constant operation) */ \
   X(ConstOp)                  /* CInt k; Add|Sub|Mult|Div|Mod|BAnd|BOr|Xor|SL|SR|Eq..GTE */ \
   X(CompareJump)              /* Eq..GTE; JmpZ|JmpNZ */                                     \
   X(LocalConstCompareJump)    /* WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ */            \

@@ -78,6 +78,9 @@ TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
       {"const ops", {I(CInt, 7), I(CInt, 3), I(Mod), I(CInt, 0), I(Div), I(CInt, 2), I(SL), I(CInt, -1), I(SR),
                      I(CInt, 6), I(Xor), I(CInt, 5), I(LT), I(Halt)}},
       {"const op on a float", {F(7.5), I(CInt, 2), I(Mult), I(Halt)}},
+      {"const add", {I(CInt, INT32_MAX), I(CInt, 1), I(Add), F(1.5), I(CInt, 2), I(Add), I(CChar, 'a'), I(CInt, 1),
+                     I(Add), I(CString, 0), I(CInt, -2), I(Add), I(Halt)}},
+      {"const add on an empty stack", {I(CInt, 1), I(Add), I(Halt)}},
       {"const op on a string", {I(CString, 0), I(CInt, 2), I(Sub), I(Halt)}},
       {"smallest over minus one", {I(CInt, INT32_MIN), I(CInt, -1), I(Div), I(Halt)}},
       {"compare jump", {I(CInt, 1), I(CInt, 2), I(LT), I(JmpZ, 6), I(CInt, 100), I(Halt), I(CInt, 200), I(Halt)}},
@@ -200,7 +203,7 @@ TEST(Fusion, MarksOnlyTheFirstInstruction) {
   fuseInstructions(code);
   EXPECT_EQ(code[0].exec, FuseLocalElement);
   EXPECT_EQ(code[1].exec, Load);  // a jump here runs the plain instructions
-  EXPECT_EQ(code[2].exec, FuseConstOp);
+  EXPECT_EQ(code[2].exec, FuseConstAdd);
   EXPECT_EQ(code[5].exec, Halt);
   EXPECT_EQ(code[0].opcode, WordPFP);
 }
