@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero when anything fails.
-# Prints each stage's time. The sanitizer tree leaves out the benchmarks and the fuzz targets
+# Prints each stage's time. The sanitizer trees leave out the benchmarks and the fuzz targets
 # (fuzz/run.sh builds those on its own).
 set -euo pipefail
 VANTIC_TOP="$(cd "$(dirname "$0")" && pwd)"
@@ -24,18 +24,25 @@ stage() {
   fi
 }
 
+# run_tests DIR [VARIABLE=VALUE...] [-- CTEST_OPTIONS...]
 run_tests() {
   local dir="$1"; shift
-  (cd "$VANTIC_TOP/$dir" && env "$@" ctest --output-on-failure --timeout 300 -j"$(nproc)")
+  local environment=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  (cd "$VANTIC_TOP/$dir" && env "${environment[@]}" ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@")
 }
 
 stage "Packages" vantic_install_packages "${VANTIC_PACKAGES[@]}"
 stage "Build (build/)" vantic_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "Tests" run_tests build QT_QPA_PLATFORM=offscreen || true
-stage "Sanitizer build of the core (build-asan/)" \
-  vantic_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTIC_SANITIZE=ON -DVANTIC_WITH_QT=OFF \
+# Address and undefined-behaviour sanitizers over every program and test, the
+# Qt parts under the offscreen platform. The options and the suppressions of
+# third-party leaks are compiled into the programs (sanitizers/).
+stage "Sanitizer build (build-asan/)" \
+  vantic_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTIC_SANITIZE=ON -DVANTIC_WITH_QT=ON \
                -DVANTIC_BENCH=OFF -DVANTIC_FUZZ=OFF
-stage "Tests under address and undefined-behaviour sanitizers" run_tests build-asan || true
+stage "Tests under address and undefined-behaviour sanitizers" run_tests build-asan QT_QPA_PLATFORM=offscreen || true
 
 echo "== All stages: $((SECONDS - total_started)) s"
 exit $status

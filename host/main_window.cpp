@@ -93,7 +93,15 @@ MainWindow::MainWindow(const Parts& parts)
   createConsole();
 }
 
-MainWindow::~MainWindow() { setWaitCursor(false); }
+MainWindow::~MainWindow() {
+  setWaitCursor(false);
+  // The base class's destructor still hides the controls, and a control
+  // reports that (a combo box closing its list, an edit losing the focus)
+  // through its notification, which calls into this window: by then only
+  // the QWidget part of it is left. The controls stop notifying here, while
+  // the whole window still exists.
+  for (Control* control : findChildren<Control*>()) control->setNotify({});
+}
 
 QPoint MainWindow::devicePointToGlobal(int32_t x, int32_t y) const { return mapToGlobal(QPoint(x, y - deviceTop_)); }
 

@@ -4,8 +4,17 @@
 
 namespace vantic {
 
+// A body that has ended still gives its end signal through endMutex_ and
+// ended_, members of this object: the thread is joined so that it is done
+// with them before they go. Only a body that still runs (a program stuck at
+// shutdown, left to the end of the process) is let go.
 WorkerThread::~WorkerThread() {
-  if (thread_.joinable()) thread_.detach();
+  if (!thread_.joinable()) return;
+  if (running_) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 int WorkerThread::start() {

@@ -29,9 +29,16 @@ vantic_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# vantic_build DIR [cmake options...]
+# vantic_build DIR [cmake options...]: configures DIR and builds everything.
 vantic_build() {
   local dir="$1"; shift
+  vantic_build_target "$dir" all "$@"
+}
+
+# vantic_build_target DIR TARGET [cmake options...]: configures DIR and builds
+# TARGET with what it depends on.
+vantic_build_target() {
+  local dir="$1" target="$2"; shift 2
   local launcher=()
   # ccache keeps rebuilds cheap; paths are taken relative to the checkout so
   # two checkouts of the same tree share the cache.
@@ -41,6 +48,6 @@ vantic_build() {
   fi
   local started=$SECONDS
   cmake -S "$VANTIC_TOP" -B "$VANTIC_TOP/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
-  cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)" || return 1
+  cmake --build "$VANTIC_TOP/$dir" --parallel "$(nproc)" --target "$target" || return 1
   echo "   built $dir in $((SECONDS - started)) s"
 }
