@@ -8,11 +8,10 @@
 namespace vantic {
 namespace {
 
+using testing::exists;
 using testing::FilesTest;
 using testing::integer;
 using testing::text;
-
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Each copy row with its two paths in its own order.
 struct CopyRow {

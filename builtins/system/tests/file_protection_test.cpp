@@ -10,11 +10,10 @@
 namespace vantic {
 namespace {
 
+using testing::exists;
 using testing::FilesTest;
 using testing::integer;
 using testing::text;
-
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // One row that would destroy or replace the file `\target.txt`.
 struct DestroyingRow {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,8 @@ namespace vantic::testing {
 
 inline Value text(std::u16string_view s) { return Value::ofString(s); }
 inline Value integer(int32_t v) { return Value::ofInt(v); }
+// Whether a native path names an entry.
+inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 using Bytes = std::vector<uint8_t>;
 
