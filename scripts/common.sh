@@ -14,6 +14,9 @@ VANTIC_PACKAGES=(
 )
 # Only fuzz/run.sh needs these: clang with libFuzzer and its sanitizers.
 VANTIC_FUZZ_PACKAGES=(clang libclang-rt-dev)
+# Only packaging/check_on_fresh_debian.sh needs this: it makes the fresh
+# Debian system the package is installed on.
+VANTIC_FRESH_SYSTEM_PACKAGES=(debootstrap)
 
 vantic_install_packages() {
   local missing=()

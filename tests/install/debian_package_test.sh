@@ -27,6 +27,19 @@ for package in libc6 libstdc++6 libqt6widgets6 libqt6network6 libsqlite3-0 libas
 done
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $NF}')"
+
+# What the package installs for the desktop is only read through another
+# package: each such folder needs that package declared (Depends or
+# Recommends), or a fresh system never learns the file types or icons.
+declared="$(tr ',|' '\n\n' <<< "$depends, $(dpkg-deb -f "$deb" Recommends)" | awk '{print $1}')"
+while read -r folder package; do
+  if grep -q "^$folder" <<< "$contents" && ! grep -qxF "$package" <<< "$declared"; then
+    fail "the package installs into ${folder#./} but neither depends on nor recommends $package"
+  fi
+done <<'EOF'
+./usr/share/mime/packages/ shared-mime-info
+./usr/share/icons/hicolor/ hicolor-icon-theme
+EOF
 for path in ./usr/bin/vnrun ./usr/bin/vnrun-window ./usr/bin/vnedit ./usr/bin/vncc ./usr/bin/vnreg ./usr/bin/vnhelp \
             ./usr/lib/vantic/libvncomp.so ./usr/lib/vantic/libvantic.so ./usr/include/vantic/extension.h \
             ./usr/share/applications/vantic-editor.desktop ./usr/share/mime/packages/vantic.xml; do
