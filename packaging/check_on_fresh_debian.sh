@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # check_on_fresh_debian.sh [--build DIR] [--deb FILE] [--cache DIR] [--mirror URL]
-#                          [--security-mirror URL] [--keep]
+#                          [--security-mirror URL] [--without-recommends] [--keep]
 #
 # Installs the Debian package on a fresh, minimal Debian 12 system and uses
 # it there as a user would. The system is made with debootstrap (once; later
@@ -22,6 +22,8 @@
 #                 (default: $XDG_CACHE_HOME/vantic/fresh-debian)
 #   --mirror URL  Debian mirror (default: the one apt on this machine uses)
 #   --security-mirror URL   the mirror of the security updates
+#   --without-recommends   install only what the package depends on (the
+#                 desktop's tools come with the recommended packages)
 #   --keep        leave the used system in place and print where it is
 set -u
 script="$(basename "$0")"
@@ -40,7 +42,7 @@ configured_mirror() {
     grep -m1 "/debian$1/\?\$" | sed 's|/$||'
 }
 
-build="$top/build" deb="" keep=0
+build="$top/build" deb="" keep=0 recommends=--install-recommends
 cache="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/vantic/fresh-debian"
 mirror="$(configured_mirror '')"
 security_mirror="$(configured_mirror -security)"
@@ -51,6 +53,7 @@ while [ $# -gt 0 ]; do
     --cache) cache="$(realpath -m "${2:?--cache needs a folder}")"; shift 2 ;;
     --mirror) mirror="${2:?--mirror needs a URL}"; shift 2 ;;
     --security-mirror) security_mirror="${2:?--security-mirror needs a URL}"; shift 2 ;;
+    --without-recommends) recommends=--no-install-recommends; shift ;;
     --keep) keep=1; shift ;;
     -h | --help) sed -n '2,/^set -u$/{/^set -u$/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) die "unknown option: $1 (see --help)" ;;
@@ -198,7 +201,7 @@ mkdir -p "$root/tmp/package"
 cp "$deb" "$root/tmp/package/"
 system_size() { du -sx --block-size=1M --exclude="$root/var/cache/apt/archives" "$root" | cut -f1; }
 size_before="$(system_size)"
-as_root sh -c "cd /tmp/package && apt-get install -y ./$(basename "$deb")" > "$work/install.log" 2>&1 ||
+as_root sh -c "cd /tmp/package && apt-get install -y $recommends ./$(basename "$deb")" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "apt-get install failed"; }
 grep -E '^[0-9]+ upgraded' "$work/install.log" | sed 's/^/   /'
 echo "   the system grew from $size_before MB to $(system_size) MB"
@@ -314,6 +317,7 @@ if [ -x "$build/bin/install-mime_type_of" ]; then
   types="$(as_user mime_type_of /home/user/hello.app /home/user/renamed-applet 2>&1 | tr '\n' ' ')"
   [ "$types" = "application/x-vantic-applet application/x-vantic-applet " ] ||
     fail "hello.app and a renamed copy are: $types"
+  echo "   Qt's MIME database: $types"
 fi
 if as_root sh -c 'command -v xdg-mime' > /dev/null; then
   type="$(as_user xdg-mime query filetype /home/user/hello.app 2>&1)"
