@@ -63,7 +63,7 @@ mirror="${mirror:-http://deb.debian.org/debian}"
 security_mirror="${security_mirror:-http://deb.debian.org/debian-security}"
 
 [ "$(id -u)" -eq 0 ] ||
-  die "must run as root: it makes a Debian system with debootstrap and enters it with chroot (sudo $0 $*)"
+  die "must run as root: it makes a Debian system with debootstrap and enters it with chroot (sudo $0${*:+ $*})"
 
 if ! command -v debootstrap > /dev/null; then
   # shellcheck source=../scripts/common.sh
