@@ -6,10 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <type_traits>
 
 #include <QObject>
 #include <QThread>
+
+#include "host/handed_over_call.h"
 
 namespace vantic {
 
@@ -19,13 +22,26 @@ class UiBridge : public QObject {
   auto call(F f) -> decltype(f()) {
     using R = decltype(f());
     if (QThread::currentThread() == thread()) return f();
+    if (closed_) return R();
+    // The user-interface thread keeps the promise once it has run the call;
+    // a call that Qt drops without running it (its receiver went) breaks the
+    // promise. Either ends the wait. The wait is ours rather than Qt's
+    // blocking connection so that the thread sanitizer sees it.
+    std::promise<void> ran;
+    std::future<void> end = ran.get_future();
     if constexpr (std::is_void_v<R>) {
-      if (closed_) return;
-      QMetaObject::invokeMethod(this, [&] { if (!closed_) f(); }, Qt::BlockingQueuedConnection);
+      post([&, ran = std::move(ran)]() mutable {
+        if (!closed_) f();
+        ran.set_value();
+      });
+      end.wait();
     } else {
       R result{};
-      if (closed_) return result;
-      QMetaObject::invokeMethod(this, [&] { if (!closed_) result = f(); }, Qt::BlockingQueuedConnection);
+      post([&, ran = std::move(ran)]() mutable {
+        if (!closed_) result = f();
+        ran.set_value();
+      });
+      end.wait();
       return result;
     }
   }
@@ -33,7 +49,7 @@ class UiBridge : public QObject {
   // Runs `f` on the user-interface thread later; does not wait.
   template <class F>
   void post(F f) {
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, HandedOverCall(std::move(f)), Qt::QueuedConnection);
   }
 
   void close() { closed_ = true; }
