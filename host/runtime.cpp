@@ -219,9 +219,10 @@ int Runtime::run() {
   if (!start()) return 0;
   int status = QApplication::exec();
   if (shutDown_) status = status_;
-  if (vm_ && vm_->isRunning()) {
-    // The program is blocked (or still busy) on the VM thread; the process
-    // ends without it.
+  // A program that has ended leaves its thread at once (what follows on it
+  // only queues calls): ~Runtime joins it. A program still blocked (or
+  // busy) on the VM thread is not waited for; the process ends without it.
+  if (vm_ && vm_->isRunning() && !vm_->programEnded()) {
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);

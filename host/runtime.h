@@ -45,8 +45,9 @@ class Runtime {
   // Creates the main window and starts the VM thread or the shell. False
   // when the process should end at once (a shell is already open).
   bool start();
-  // start(), the message loop, and the exit status. When the VM thread is
-  // still running at the end the process ends here without waiting for it.
+  // start(), the message loop, and the exit status. When the applet's
+  // program is still running at the end the process ends here without
+  // waiting for it; a program that has ended has its thread joined.
   int run();
 
   // The exit status chosen at shut-down (headless: 0, 1 or 2; else 0).
