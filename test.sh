@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero when anything fails.
 # Prints each stage's time. The sanitizer trees leave out the benchmarks and the fuzz targets
-# (fuzz/run.sh builds those on its own).
+# (fuzz/run.sh builds those on its own); the thread-sanitizer tree builds only the tests that
+# cross threads.
 set -euo pipefail
 VANTIC_TOP="$(cd "$(dirname "$0")" && pwd)"
 source "$VANTIC_TOP/scripts/common.sh"
@@ -43,6 +44,12 @@ stage "Sanitizer build (build-asan/)" \
   vantic_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTIC_SANITIZE=ON -DVANTIC_WITH_QT=ON \
                -DVANTIC_BENCH=OFF -DVANTIC_FUZZ=OFF
 stage "Tests under address and undefined-behaviour sanitizers" run_tests build-asan QT_QPA_PLATFORM=offscreen || true
+# The thread sanitizer over the tests whose code crosses threads (the label
+# threads): the tree builds only those test programs and what they need.
+stage "Thread-sanitizer build (build-tsan/)" \
+  vantic_build_target build-tsan thread_tests -DCMAKE_BUILD_TYPE=Debug -DVANTIC_TSAN=ON -DVANTIC_WITH_QT=ON \
+                      -DVANTIC_BENCH=OFF -DVANTIC_FUZZ=OFF
+stage "Tests under the thread sanitizer" run_tests build-tsan QT_QPA_PLATFORM=offscreen -- -L threads || true
 
 echo "== All stages: $((SECONDS - total_started)) s"
 exit $status
