@@ -55,6 +55,70 @@ using rules::comparisonHolds;
 using rules::intBinary;
 using rules::isComparison;
 
+// The result of a fused operation. Plain numbers only, so that nothing with
+// a destructor is alive where a fused code falls back to its first
+// instruction.
+struct Number {
+  bool isFloat;
+  int32_t i;
+  double d;
+};
+
+// Each operation below is made for one opcode, known when the code is
+// compiled, so it carries no choice of operation. Each gives false for
+// anything but the plain case: operands that are no numbers, an overflowing
+// division, an operation the type does not have (the handler warns).
+
+template <int op>
+[[gnu::always_inline]] inline bool floatOperation(double x, double y, Number& r) {
+  if constexpr (isComparison(op)) {
+    r.isFloat = false;
+    r.i = comparisonHolds(op, compareFloats(x, y)) ? 1 : 0;
+    return true;
+  } else {
+    r.isFloat = true;
+    return rules::floatBinary(op, x, y, r.d);
+  }
+}
+
+// a op b: two integers by the integer rule; two floats, or an integer
+// meeting a float, by the float rule.
+template <int op>
+[[gnu::always_inline]] inline bool operation(const Value& a, const Value& b, Number& r) {
+  if (bothInt(a, b)) {
+    r.isFloat = false;
+    return intBinary(op, a.asInt(), b.asInt(), r.i);
+  }
+  double x, y;
+  return floatPair(a, b, x, y) && floatOperation<op>(x, y, r);
+}
+
+// a op k for an integer constant k (a float meeting it makes it a float).
+template <int op>
+[[gnu::always_inline]] inline bool operationWithInt(const Value& a, int32_t k, Number& r) {
+  if (a.type() == vtInt) {
+    r.isFloat = false;
+    return intBinary(op, a.asInt(), k, r.i);
+  }
+  return a.type() == vtFloat && floatOperation<op>(a.asFloat(), double(k), r);
+}
+
+// a op k for a float constant k.
+template <int op>
+[[gnu::always_inline]] inline bool operationWithFloat(const Value& a, double k, Number& r) {
+  if (a.type() == vtFloat) return floatOperation<op>(a.asFloat(), k, r);
+  return a.type() == vtInt && floatOperation<op>(double(a.asInt()), k, r);
+}
+
+// Replaces a number on the stack by a result.
+[[gnu::always_inline]] inline void store(Value& v, const Number& r) {
+  if (r.isFloat) v.setFloat(r.d);
+  else v.setInt(r.i);
+}
+[[gnu::always_inline]] inline Value valueOf(const Number& r) {
+  return r.isFloat ? Value::ofFloat(r.d) : Value::ofInt(r.i);
+}
+
 }  // namespace
 
 void Machine::installCode(std::vector<Instruction> code) {
@@ -94,14 +158,24 @@ bool Machine::runLoop() {
   // marker that runs an opcode's handler alone.
 #define VANTIC_OPCODE_LABEL(name, operand, handler, label) &&label,
 #define VANTIC_FUSED_LABEL(name) &&fuse_##name,
+#define VANTIC_OPERATION_LABEL(family, op) &&fuse_##family##_##op,
+#define VANTIC_FAMILY_LABELS(family, operations) operations(VANTIC_OPERATION_LABEL, family)
+#define VANTIC_BRANCH_LABEL(family, op, jump) &&fuse_##family##_##op##_##jump,
+#define VANTIC_BRANCH_FAMILY_LABELS(family) VANTIC_FUSED_BRANCHES(VANTIC_BRANCH_LABEL, family)
   static const void* const kLabels[] = {
-      VANTIC_OPCODES(VANTIC_OPCODE_LABEL)  // 0 to kOpcodeCount - 1
-      &&off_end, &&off_end,                // up to kFusedFirst
-      VANTIC_FUSED_SEQUENCES(VANTIC_FUSED_LABEL)  //
-      &&generic,                           // kHandlerOnly
+      VANTIC_OPCODES(VANTIC_OPCODE_LABEL)                       // 0 to kOpcodeCount - 1
+      &&off_end, &&off_end,                                     // up to kFusedFirst
+      VANTIC_FUSED_SEQUENCES(VANTIC_FUSED_LABEL)                //
+      VANTIC_FUSED_OPERATION_FAMILIES(VANTIC_FAMILY_LABELS)     //
+      VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_BRANCH_FAMILY_LABELS)  //
+      &&generic,                                                // kHandlerOnly
   };
 #undef VANTIC_OPCODE_LABEL
 #undef VANTIC_FUSED_LABEL
+#undef VANTIC_OPERATION_LABEL
+#undef VANTIC_FAMILY_LABELS
+#undef VANTIC_BRANCH_LABEL
+#undef VANTIC_BRANCH_FAMILY_LABELS
   static_assert(kOpcodeNameCount == kFusedFirst && std::size(kLabels) == kFusedEnd + 1,
                 "one label for every exec code");
   // The plain code of an opcode, for a fused sequence that must run its
@@ -505,91 +579,6 @@ fuse_SavePop: {
   pc += 2;
   DISPATCH();
 }
-fuse_ConstAdd:
-  // Its own code, so the commonest case needs no choice of operation.
-  if (sp != base && sp[-1].type() == vtInt) {
-    sp[-1].intRef() = int32_t(uint32_t(sp[-1].asInt()) + uint32_t(in->operand.i));
-    pc += 2;
-    DISPATCH();
-  }
-  goto fuse_ConstOp;
-fuse_ConstOp: {
-  if (sp == base) PLAIN();
-  uint8_t op = in[1].opcode;
-  Value& a = sp[-1];
-  if (a.type() == vtInt) {
-    int32_t r;
-    if (!intBinary(op, a.asInt(), in->operand.i, r)) PLAIN();
-    a.intRef() = r;
-  } else if (a.type() == vtFloat) {
-    // A float meeting an integer constant: the constant becomes a float.
-    double x = a.asFloat(), y = double(in->operand.i), r;
-    if (rules::floatBinary(op, x, y, r)) a.floatRef() = r;
-    else if (isComparison(op)) a.setInt(comparisonHolds(op, compareFloats(x, y)) ? 1 : 0);
-    else PLAIN();
-  } else {
-    PLAIN();
-  }
-  pc += 2;
-  DISPATCH();
-}
-fuse_CompareJump: {
-  if (HEIGHT() < 2) PLAIN();
-  Value& a = sp[-2];
-  Value& b = sp[-1];
-  int t;
-  double x, y;
-  if (bothInt(a, b)) t = compareInts(a.asInt(), b.asInt());
-  else if (floatPair(a, b, x, y)) t = compareFloats(x, y);
-  else PLAIN();
-  bool truth = comparisonHolds(in->opcode, t);
-  bool jump = truth == (in[1].opcode == JmpNZ);
-  uint32_t target = functionBases().back() + uint32_t(in[1].operand.i);
-  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
-  sp -= 2;
-  if (jump) JUMP(target);
-  pc += 2;
-  DISPATCH();
-}
-fuse_LocalConstCompareJump: {
-  uint32_t slot = fp + uint32_t(in->operand.i);
-  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
-  bool truth = comparisonHolds(in[3].opcode, compareInts(base[slot].asInt(), in[2].operand.i));
-  bool jump = truth == (in[4].opcode == JmpNZ);
-  uint32_t target = functionBases().back() + uint32_t(in[4].operand.i);
-  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
-  if (jump) JUMP(target);
-  pc += 5;
-  DISPATCH();
-}
-
-fuse_LocalLocalOp: {
-  // The result is built from plain numbers: nothing with a destructor may be
-  // alive where the fallback jumps away.
-  uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
-  if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
-  uint8_t op = in[4].opcode;
-  int32_t integer = 0;
-  double real = 0.0;
-  bool isReal = false;
-  double p, q;
-  if (bothInt(base[a], base[b])) {
-    if (!intBinary(op, base[a].asInt(), base[b].asInt(), integer)) PLAIN();
-  } else if (floatPair(base[a], base[b], p, q)) {
-    // Mod and the bit operations are no float operations: the handler warns.
-    isReal = rules::floatBinary(op, p, q, real);
-    if (!isReal) {
-      if (!isComparison(op)) PLAIN();
-      integer = comparisonHolds(op, compareFloats(p, q)) ? 1 : 0;
-    }
-  } else {
-    PLAIN();
-  }
-  ROOM();
-  new (sp++) Value(isReal ? Value::ofFloat(real) : Value::ofInt(integer));
-  pc += 5;
-  DISPATCH();
-}
 fuse_LocalLocalElement: {
   // An element through a pointer and an index, both integer locals.
   uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
@@ -599,21 +588,6 @@ fuse_LocalLocalElement: {
   Value* cell = CELL(address);
   if (!cell) PLAIN();
   new (sp++) Value(*cell);
-  pc += 6;
-  DISPATCH();
-}
-fuse_LocalLocalCompareJump: {
-  uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);
-  if (a >= HEIGHT() || b >= HEIGHT()) PLAIN();
-  int t;
-  double p, q;
-  if (bothInt(base[a], base[b])) t = compareInts(base[a].asInt(), base[b].asInt());
-  else if (floatPair(base[a], base[b], p, q)) t = compareFloats(p, q);
-  else PLAIN();
-  bool jump = comparisonHolds(in[4].opcode, t) == (in[5].opcode == JmpNZ);
-  uint32_t target = functionBases().back() + uint32_t(in[5].operand.i);
-  if (jump && target <= pc && HEIGHT() > kMaxStackHeight) PLAIN();
-  if (jump) JUMP(target);
   pc += 6;
   DISPATCH();
 }
@@ -671,6 +645,114 @@ fuse_CallLink: {
   fp = uint32_t(HEIGHT()) - uint32_t(code[callee].operand.i) - 2;
   CALL_TO(callee + 1);
 }
+
+  // The families specialised by operation: the label of each operation runs
+  // its family's code with that operation (FUSE_<family>).
+#define FUSE_ConstOp(op)                                                       \
+  {                                                                            \
+    Number r;                                                                  \
+    if (sp == base || !operationWithInt<op>(sp[-1], in->operand.i, r)) PLAIN(); \
+    store(sp[-1], r);                                                          \
+    pc += 2;                                                                   \
+    DISPATCH();                                                                \
+  }
+#define FUSE_FloatConstOp(op)                                                    \
+  {                                                                              \
+    Number r;                                                                    \
+    if (sp == base || !operationWithFloat<op>(sp[-1], in->operand.d, r)) PLAIN(); \
+    store(sp[-1], r);                                                            \
+    pc += 2;                                                                     \
+    DISPATCH();                                                                  \
+  }
+  // [..., a] WordPFP n; Load; op: a op the local n.
+#define FUSE_LocalOp(op)                                                                \
+  {                                                                                     \
+    uint32_t slot = fp + uint32_t(in->operand.i);                                       \
+    Number r;                                                                           \
+    if (sp == base || slot >= HEIGHT() || !operation<op>(sp[-1], base[slot], r)) PLAIN(); \
+    store(sp[-1], r);                                                                   \
+    pc += 3;                                                                            \
+    DISPATCH();                                                                         \
+  }
+#define FUSE_LocalLocalOp(op)                                                                  \
+  {                                                                                            \
+    uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);             \
+    Number r;                                                                                  \
+    if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN();        \
+    ROOM();                                                                                    \
+    new (sp++) Value(valueOf(r));                                                              \
+    pc += 5;                                                                                   \
+    DISPATCH();                                                                                \
+  }
+#define VANTIC_OPERATION_CODE(family, op) fuse_##family##_##op : FUSE_##family(op)
+#define VANTIC_FAMILY_CODE(family, operations) operations(VANTIC_OPERATION_CODE, family)
+  VANTIC_FUSED_OPERATION_FAMILIES(VANTIC_FAMILY_CODE)
+#undef VANTIC_FAMILY_CODE
+#undef VANTIC_OPERATION_CODE
+#undef FUSE_ConstOp
+#undef FUSE_FloatConstOp
+#undef FUSE_LocalOp
+#undef FUSE_LocalLocalOp
+
+  // The comparison-and-jump families: `truth` is the comparison's result;
+  // the jump is the instruction at in[at], taken when the truth is what it
+  // jumps on, after `drop` operands are taken off the stack. A backward
+  // jump checks the stack's height as the jump instruction itself sees it.
+#define BRANCH(truth, jump, at, drop, heightAtJump)                                 \
+  {                                                                               \
+    if ((truth) == (jump == JmpNZ)) {                                             \
+      uint32_t target = functionBases().back() + uint32_t(in[at].operand.i);      \
+      if (target <= pc && size_t(heightAtJump) > kMaxStackHeight) PLAIN();        \
+      sp -= (drop);                                                               \
+      JUMP(target);                                                               \
+    }                                                                             \
+    sp -= (drop);                                                                 \
+    pc += (at) + 1;                                                               \
+    DISPATCH();                                                                   \
+  }
+#define FUSE_CompareJump(op, jump)                                               \
+  {                                                                              \
+    Number r;                                                                    \
+    if (HEIGHT() < 2 || !operation<op>(sp[-2], sp[-1], r)) PLAIN();              \
+    BRANCH(r.i != 0, jump, 1, 2, HEIGHT() - 1)                                    \
+  }
+#define FUSE_ConstCompareJump(op, jump)                                          \
+  {                                                                              \
+    Number r;                                                                    \
+    if (sp == base || !operationWithInt<op>(sp[-1], in->operand.i, r)) PLAIN();  \
+    BRANCH(r.i != 0, jump, 2, 1, HEIGHT())                                        \
+  }
+#define FUSE_FloatConstCompareJump(op, jump)                                     \
+  {                                                                              \
+    Number r;                                                                    \
+    if (sp == base || !operationWithFloat<op>(sp[-1], in->operand.d, r)) PLAIN(); \
+    BRANCH(r.i != 0, jump, 2, 1, HEIGHT())                                        \
+  }
+#define FUSE_LocalConstCompareJump(op, jump)                                                \
+  {                                                                                         \
+    uint32_t slot = fp + uint32_t(in->operand.i);                                           \
+    Number r;                                                                               \
+    if (slot >= HEIGHT() || !operationWithInt<op>(base[slot], in[2].operand.i, r)) PLAIN(); \
+    BRANCH(r.i != 0, jump, 4, 0, HEIGHT() + 1)                                               \
+  }
+#define FUSE_LocalLocalCompareJump(op, jump)                                            \
+  {                                                                                     \
+    uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);      \
+    Number r;                                                                           \
+    if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN(); \
+    BRANCH(r.i != 0, jump, 5, 0, HEIGHT() + 1)                                           \
+  }
+#define VANTIC_BRANCH_CODE(family, op, jump) fuse_##family##_##op##_##jump : FUSE_##family(op, jump)
+#define VANTIC_BRANCH_FAMILY_CODE(family) VANTIC_FUSED_BRANCHES(VANTIC_BRANCH_CODE, family)
+  VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_BRANCH_FAMILY_CODE)
+#undef VANTIC_BRANCH_FAMILY_CODE
+#undef VANTIC_BRANCH_CODE
+#undef FUSE_CompareJump
+#undef FUSE_ConstCompareJump
+#undef FUSE_FloatConstCompareJump
+#undef FUSE_LocalConstCompareJump
+#undef FUSE_LocalLocalCompareJump
+#undef BRANCH
 
 off_end: {
   SYNC_OUT();

@@ -38,12 +38,54 @@ bool isSetRet(uint8_t op) { return op == SetRet; }
 bool isUnLink(uint8_t op) { return op == UnLink; }
 bool isRet(uint8_t op) { return op == Ret; }
 
-uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
+bool isCFloat(uint8_t op) { return op == CFloat; }
+bool isFloatOperand(uint8_t op) { return op == Add || op == Sub || op == Mult || op == Div || isComparison(op); }
+
+enum class OperationFamily {
+#define VANTIC_FAMILY_NAME(family, operations) family,
+  VANTIC_FUSED_OPERATION_FAMILIES(VANTIC_FAMILY_NAME)
+#undef VANTIC_FAMILY_NAME
+};
+enum class BranchFamily {
+#define VANTIC_FAMILY_NAME(family) family,
+  VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_FAMILY_NAME)
+#undef VANTIC_FAMILY_NAME
+};
+
+// The exec code of a family for one operation; 0 when the family has none
+// (the caller's pattern only asks for operations the family has).
+uint8_t operationCode(OperationFamily family, uint8_t op) {
+#define VANTIC_OPERATION_CASE(name, operation) \
+  if (family == OperationFamily::name && op == operation) return Fuse##name##_##operation;
+#define VANTIC_FAMILY_CASES(name, operations) operations(VANTIC_OPERATION_CASE, name)
+  VANTIC_FUSED_OPERATION_FAMILIES(VANTIC_FAMILY_CASES)
+#undef VANTIC_FAMILY_CASES
+#undef VANTIC_OPERATION_CASE
+  return 0;
+}
+
+uint8_t branchCode(BranchFamily family, uint8_t comparison, uint8_t jump) {
+#define VANTIC_BRANCH_CASE(name, operation, jumpOp) \
+  if (family == BranchFamily::name && comparison == operation && jump == jumpOp) return Fuse##name##_##operation##_##jumpOp;
+#define VANTIC_FAMILY_CASES(name) VANTIC_FUSED_BRANCHES(VANTIC_BRANCH_CASE, name)
+  VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_FAMILY_CASES)
+#undef VANTIC_FAMILY_CASES
+#undef VANTIC_BRANCH_CASE
+  return 0;
+}
+
+// The longest sequence that starts at i, or the opcode itself. A code of 0
+// from the tables above would mean a pattern asked for an operation its
+// family lacks; the patterns never do, and the opcode is kept then.
+uint8_t sequenceAt(const std::vector<Instruction>& code, size_t i) {
+  auto op = [&](size_t k) { return code[i + k].opcode; };
   if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isComparison, isConditionalJump))
-    return FuseLocalLocalCompareJump;
+    return branchCode(BranchFamily::LocalLocalCompareJump, op(4), op(5));
   if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isAdd, isLoad)) return FuseLocalLocalElement;
-  if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isConstOperand)) return FuseLocalLocalOp;
-  if (matches(code, i, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump)) return FuseLocalConstCompareJump;
+  if (matches(code, i, isWordPFP, isLoad, isWordPFP, isLoad, isConstOperand))
+    return operationCode(OperationFamily::LocalLocalOp, op(4));
+  if (matches(code, i, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump))
+    return branchCode(BranchFamily::LocalConstCompareJump, op(3), op(4));
   if (matches(code, i, isSetRet, isUnLink, isRet) && code[i].operand.i == 1) return FuseReturnValue;
   if (code[i].opcode == DirectCall) {
     auto callee = uint32_t(code[i].operand.i);
@@ -52,17 +94,27 @@ uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd, isLoad)) return FuseLocalElement;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd)) return FuseLocalElementAddress;
   if (matches(code, i, isWordPFP, isStep, isPop)) return FuseStepLocal;
+  if (matches(code, i, isWordPFP, isLoad, isConstOperand)) return operationCode(OperationFamily::LocalOp, op(2));
   if (matches(code, i, isWordPFP, isLoad)) return FuseLoadLocal;
   // Only when the local's load would not start a longer sequence itself.
-  if (matches(code, i, isWordPFP, isWordPFP, isLoad) && fusedAt(code, i + 1) == FuseLoadLocal)
+  if (matches(code, i, isWordPFP, isWordPFP, isLoad) && sequenceAt(code, i + 1) == FuseLoadLocal)
     return FuseAddressLoadLocal;
   if (matches(code, i, isCInt, isLoad)) return FuseLoadGlobal;
-  if (matches(code, i, isCInt, isAdd)) return FuseConstAdd;
-  if (matches(code, i, isCInt, isConstOperand)) return FuseConstOp;
+  if (matches(code, i, isCInt, isComparison, isConditionalJump))
+    return branchCode(BranchFamily::ConstCompareJump, op(1), op(2));
+  if (matches(code, i, isCInt, isConstOperand)) return operationCode(OperationFamily::ConstOp, op(1));
+  if (matches(code, i, isCFloat, isComparison, isConditionalJump))
+    return branchCode(BranchFamily::FloatConstCompareJump, op(1), op(2));
+  if (matches(code, i, isCFloat, isFloatOperand)) return operationCode(OperationFamily::FloatConstOp, op(1));
   if (matches(code, i, isCInt, isSave, isPop)) return FuseConstSavePop;
   if (matches(code, i, isSave, isPop)) return FuseSavePop;
-  if (matches(code, i, isComparison, isConditionalJump)) return FuseCompareJump;
+  if (matches(code, i, isComparison, isConditionalJump)) return branchCode(BranchFamily::CompareJump, op(0), op(1));
   return code[i].opcode;
+}
+
+uint8_t fusedAt(const std::vector<Instruction>& code, size_t i) {
+  uint8_t exec = sequenceAt(code, i);
+  return exec == 0 ? code[i].opcode : exec;
 }
 
 }  // namespace

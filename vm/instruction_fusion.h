@@ -18,24 +18,51 @@ namespace vantic {
 
 // The fused sequences, X(name): the exec code Fuse<name>, run by the
 // dispatch loop's label fuse_<name>.
-#define VANTIC_FUSED_SEQUENCES(X)                                                           \
-  X(LoadLocal)                /* WordPFP n; Load */                                         \
-  X(LoadGlobal)               /* CInt a; Load */                                            \
-  X(LocalElement)             /* WordPFP n; Load; CInt k; Add; Load */                      \
-  X(LocalElementAddress)      /* WordPFP n; Load; CInt k; Add */                            \
-  X(StepLocal)                /* WordPFP n; IncA|IncB|DecA|DecB; Pop */                     \
-  X(SavePop)                  /* Save; Pop */                                               \
-  X(ConstAdd)                 /* CInt k; Add (an offset: the commonest constant operation) */ \
-  X(ConstOp)                  /* CInt k; Add|Sub|Mult|Div|Mod|BAnd|BOr|Xor|SL|SR|Eq..GTE */ \
-  X(CompareJump)              /* Eq..GTE; JmpZ|JmpNZ */                                     \
-  X(LocalConstCompareJump)    /* WordPFP n; Load; CInt k; Eq..GTE; JmpZ|JmpNZ */            \
-  X(LocalLocalOp)             /* WordPFP a; Load; WordPFP b; Load; Add..GTE (as ConstOp) */ \
-  X(LocalLocalElement)        /* WordPFP a; Load; WordPFP b; Load; Add; Load (p[i]) */      \
-  X(LocalLocalCompareJump)    /* WordPFP a; Load; WordPFP b; Load; Eq..GTE; JmpZ|JmpNZ */   \
-  X(ConstSavePop)             /* CInt k; Save; Pop */                                       \
-  X(AddressLoadLocal)         /* WordPFP a; WordPFP b; Load (a target, then a local) */     \
-  X(ReturnValue)              /* SetRet 1; UnLink; Ret n */                                 \
-  X(CallLink)                 /* DirectCall f, where instruction f is Link n */
+#define VANTIC_FUSED_SEQUENCES(X)                                                       \
+  X(LoadLocal)           /* WordPFP n; Load */                                          \
+  X(LoadGlobal)          /* CInt a; Load */                                             \
+  X(LocalElement)        /* WordPFP n; Load; CInt k; Add; Load */                       \
+  X(LocalElementAddress) /* WordPFP n; Load; CInt k; Add */                             \
+  X(StepLocal)           /* WordPFP n; IncA|IncB|DecA|DecB; Pop */                      \
+  X(SavePop)             /* Save; Pop */                                                \
+  X(ConstSavePop)        /* CInt k; Save; Pop */                                        \
+  X(LocalLocalElement)   /* WordPFP a; Load; WordPFP b; Load; Add; Load (p[i]) */       \
+  X(AddressLoadLocal)    /* WordPFP a; WordPFP b; Load (a target, then a local) */      \
+  X(ReturnValue)         /* SetRet 1; UnLink; Ret n */                                  \
+  X(CallLink)            /* DirectCall f, where instruction f is Link n */
+
+// Sequences that end in a binary operation have one exec code for each
+// operation, Fuse<family>_<operation>, chosen when the code is installed, so
+// that the code run needs no choice of operation:
+// X(family, operations) where operations(Y, family) names Y(family, op) for
+// every operation the family is made for.
+#define VANTIC_FUSED_OPERATION_FAMILIES(X)                                        \
+  X(ConstOp, VANTIC_FUSED_EVERY_OPERATION)       /* CInt k; op (top op k) */       \
+  X(FloatConstOp, VANTIC_FUSED_FLOAT_OPERATIONS) /* CFloat k; op (top op k) */     \
+  X(LocalOp, VANTIC_FUSED_EVERY_OPERATION)       /* WordPFP n; Load; op (top op n) */ \
+  X(LocalLocalOp, VANTIC_FUSED_EVERY_OPERATION)  /* WordPFP a; Load; WordPFP b; Load; op */
+
+// Sequences that end in a comparison and a conditional jump have one exec
+// code for each comparison and jump, Fuse<family>_<comparison>_<jump>.
+#define VANTIC_FUSED_BRANCH_FAMILIES(X)                                      \
+  X(CompareJump)           /* cmp; jump */                                    \
+  X(ConstCompareJump)      /* CInt k; cmp; jump */                            \
+  X(FloatConstCompareJump) /* CFloat k; cmp; jump */                          \
+  X(LocalConstCompareJump) /* WordPFP n; Load; CInt k; cmp; jump */           \
+  X(LocalLocalCompareJump) /* WordPFP a; Load; WordPFP b; Load; cmp; jump */
+
+#define VANTIC_FUSED_COMPARISONS(X, family) \
+  X(family, Eq) X(family, NEq) X(family, LT) X(family, LTE) X(family, GT) X(family, GTE)
+// Mod and the bit operations are no float operations.
+#define VANTIC_FUSED_FLOAT_OPERATIONS(X, family) \
+  X(family, Add) X(family, Sub) X(family, Mult) X(family, Div) VANTIC_FUSED_COMPARISONS(X, family)
+#define VANTIC_FUSED_EVERY_OPERATION(X, family)                                                          \
+  VANTIC_FUSED_FLOAT_OPERATIONS(X, family) X(family, Mod) X(family, BAnd) X(family, BOr) X(family, Xor) \
+  X(family, SL) X(family, SR)
+#define VANTIC_FUSED_BRANCHES(X, family)                                                                  \
+  X(family, Eq, JmpZ) X(family, Eq, JmpNZ) X(family, NEq, JmpZ) X(family, NEq, JmpNZ) X(family, LT, JmpZ) \
+  X(family, LT, JmpNZ) X(family, LTE, JmpZ) X(family, LTE, JmpNZ) X(family, GT, JmpZ)                   \
+  X(family, GT, JmpNZ) X(family, GTE, JmpZ) X(family, GTE, JmpNZ)
 
 enum FusedOp : uint8_t {
   kFusedFirst = 64,
@@ -43,8 +70,20 @@ enum FusedOp : uint8_t {
 #define VANTIC_FUSED_ENUM(name) Fuse##name,
   VANTIC_FUSED_SEQUENCES(VANTIC_FUSED_ENUM)
 #undef VANTIC_FUSED_ENUM
+#define VANTIC_FUSED_OPERATION_ENUM(family, op) Fuse##family##_##op,
+#define VANTIC_FUSED_FAMILY_ENUM(family, operations) operations(VANTIC_FUSED_OPERATION_ENUM, family)
+  VANTIC_FUSED_OPERATION_FAMILIES(VANTIC_FUSED_FAMILY_ENUM)
+#undef VANTIC_FUSED_FAMILY_ENUM
+#undef VANTIC_FUSED_OPERATION_ENUM
+#define VANTIC_FUSED_BRANCH_ENUM(family, op, jump) Fuse##family##_##op##_##jump,
+#define VANTIC_FUSED_BRANCH_FAMILY_ENUM(family) VANTIC_FUSED_BRANCHES(VANTIC_FUSED_BRANCH_ENUM, family)
+  VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_FUSED_BRANCH_FAMILY_ENUM)
+#undef VANTIC_FUSED_BRANCH_FAMILY_ENUM
+#undef VANTIC_FUSED_BRANCH_ENUM
   kFusedEnd,
 };
+// One more exec code (run the handler alone) follows the fused ones.
+static_assert(kFusedEnd < 255, "exec codes fit a byte");
 
 // Marks every instruction's `exec` with the opcode or the fused sequence
 // that starts there. `code` ends with the end-of-code instruction.

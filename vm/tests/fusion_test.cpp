@@ -198,12 +198,65 @@ TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
   }
 }
 
+// Every binary operation in every shape that has a fused code of its own
+// (the operand on the stack, a constant, one or two locals, followed by a
+// jump or not), over operand pairs that take each path: plain integers and
+// floats, an integer meeting a float either way, the overflowing division,
+// a zero divisor, and operands no fast path takes (a character, a string).
+TEST(Fusion, EveryOperationInEveryShapeBehavesLikeItsHandler) {
+  const Opcode operations[] = {Add, Sub, Mult, Div, Mod, BAnd, BOr, Xor, SL, SR, Eq, NEq, LT, LTE, GT, GTE};
+  const std::vector<std::pair<Instruction, Instruction>> pairs = {
+      {I(CInt, 7), I(CInt, -3)}, {I(CInt, INT32_MIN), I(CInt, -1)}, {I(CInt, 5), I(CInt, 0)},
+      {I(CInt, -2), I(CInt, 33)}, {F(2.5), F(-0.5)},                {F(1.5), F(0)},
+      {I(CInt, 3), F(0.5)},       {F(1.5), I(CInt, 2)},             {F(4), I(CInt, 4)},
+      {I(CChar, 'a'), I(CInt, 1)}, {I(CString, 0), I(CInt, 2)},     {I(CInt, 2), I(CString, 1)},
+  };
+  auto isConstant = [](const Instruction& in) { return in.opcode == CInt || in.opcode == CFloat; };
+  auto isComparison = [](Opcode op) { return op >= Eq && op <= GTE; };
+  for (Opcode op : operations) {
+    for (const auto& [a, b] : pairs) {
+      std::vector<std::pair<std::string, std::vector<Instruction>>> shapes = {
+          {"on the stack", {a, b, I(op), I(Halt)}},
+          {"two locals", {a, b, I(WordPFP, 0), I(Load), I(WordPFP, 1), I(Load), I(op), I(Halt)}},
+          {"the top and a local", {b, a, I(WordPFP, 0), I(Load), I(op), I(Halt)}},
+      };
+      if (isConstant(b)) shapes.push_back({"a constant", {a, b, I(op), I(Halt)}});
+      if (isComparison(op)) {
+        for (Opcode jump : {JmpZ, JmpNZ}) {
+          // Each jumps to the last two instructions when taken.
+          auto branch = [&](std::vector<Instruction> head) {
+            int32_t taken = int32_t(head.size()) + 3;
+            head.insert(head.end(), {I(op), I(jump, taken), I(CInt, 100), I(Halt), I(CInt, 200), I(Halt)});
+            return head;
+          };
+          std::string on = jump == JmpZ ? " jump if zero" : " jump if not zero";
+          shapes.push_back({"compare" + on, branch({a, b})});
+          shapes.push_back({"two locals" + on, branch({a, b, I(WordPFP, 0), I(Load), I(WordPFP, 1), I(Load)})});
+          if (isConstant(b)) shapes.push_back({"a local and a constant" + on, branch({a, I(WordPFP, 0), I(Load), b})});
+        }
+      }
+      for (const auto& [shape, code] : shapes) {
+        std::string name = std::string(opcodeName(op)) + " " + shape + " of " + std::to_string(a.opcode) + "/" +
+                           std::to_string(b.opcode) + " " + std::to_string(a.operand.i);
+        Outcome reference = runWith(Machine::Dispatch::HandlersOnly, code);
+        for (Machine::Dispatch mode : {Machine::Dispatch::Plain, Machine::Dispatch::Fused}) {
+          Outcome fast = runWith(mode, code);
+          EXPECT_EQ(fast.ok, reference.ok) << name << " mode " << int(mode);
+          EXPECT_EQ(fast.stack, reference.stack) << name << " mode " << int(mode);
+          EXPECT_EQ(fast.result, reference.result) << name << " mode " << int(mode);
+          EXPECT_EQ(fast.messages, reference.messages) << name << " mode " << int(mode);
+        }
+      }
+    }
+  }
+}
+
 TEST(Fusion, MarksOnlyTheFirstInstruction) {
   std::vector<Instruction> code = {I(WordPFP, 2), I(Load), I(CInt, 4), I(Add), I(Load), I(Halt)};
   fuseInstructions(code);
   EXPECT_EQ(code[0].exec, FuseLocalElement);
   EXPECT_EQ(code[1].exec, Load);  // a jump here runs the plain instructions
-  EXPECT_EQ(code[2].exec, FuseConstAdd);
+  EXPECT_EQ(code[2].exec, FuseConstOp_Add);
   EXPECT_EQ(code[5].exec, Halt);
   EXPECT_EQ(code[0].opcode, WordPFP);
 }
