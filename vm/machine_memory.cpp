@@ -7,33 +7,38 @@ namespace vantic {
 
 MachineMemory::MachineMemory() = default;
 
-Value* MachineMemory::findCell(uint32_t address) {
+MachineMemory::Page* MachineMemory::pageFor(uint32_t address) {
   uint32_t page = address >> kPageBits;
-  if (page >= pages_.size() || !pages_[page]) return nullptr;
-  Block* block = pages_[page]->owner[address & (kPageSize - 1)];
-  if (!block) return nullptr;  // address 0 is never owned
-  cached_ = block;
-  return &block->cells[address - block->address];
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = sparePage_ ? std::move(sparePage_) : std::make_unique<Page>();
+  return pages_[page].get();
 }
 
-void MachineMemory::setOwner(const Block& block, Block* owner) {
-  uint32_t address = block.address, end = block.address + block.length;
-  while (address < end) {
-    uint32_t page = address >> kPageBits;
-    uint32_t upto = std::min(end, (page + 1) << kPageBits);
-    if (owner) {
-      if (page >= pages_.size()) pages_.resize(page + 1);
-      if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+void MachineMemory::own(uint32_t address, uint32_t length) {
+  for (uint32_t a = address, end = address + length; a < end;) {
+    Page& page = *pageFor(a);
+    uint32_t upto = std::min(end, ((a >> kPageBits) + 1) << kPageBits);
+    for (; a < upto; ++a) {
+      uint32_t at = a & (kPageSize - 1);
+      page.cells[at].setInt(0);
+      page.ownedBits[at >> 6] |= uint64_t(1) << (at & 63);
+      ++page.owned;
     }
-    Page& entries = *pages_[page];
-    for (uint32_t a = address; a < upto; ++a) entries.owner[a & (kPageSize - 1)] = owner;
-    if (owner) {
-      entries.owned += upto - address;
-    } else {
-      entries.owned -= upto - address;
-      if (entries.owned == 0) pages_[page].reset();
+  }
+}
+
+void MachineMemory::disown(uint32_t address, uint32_t length) {
+  for (uint32_t a = address, end = address + length; a < end;) {
+    uint32_t index = a >> kPageBits;
+    Page& page = *pages_[index];
+    uint32_t upto = std::min(end, (index + 1) << kPageBits);
+    for (; a < upto; ++a) {
+      uint32_t at = a & (kPageSize - 1);
+      page.cells[at].setNone();
+      page.ownedBits[at >> 6] &= ~(uint64_t(1) << (at & 63));
+      --page.owned;
     }
-    address = upto;
+    if (page.owned == 0) sparePage_ = std::move(pages_[index]);
   }
 }
 
@@ -41,69 +46,77 @@ bool MachineMemory::allocateCells(uint32_t count, uint32_t& address) {
   if (count == 0 || totalCells_ + count > kMaxTotalCells) return false;
 
   // First fit among the holes, in address order; else after the last block.
-  auto hole = std::find_if(holes_.begin(), holes_.end(), [count](const auto& h) { return h.second >= count; });
+  auto hole = std::find_if(holes_.begin(), holes_.end(), [count](const Hole& h) { return h.length >= count; });
   uint32_t start;
   if (hole != holes_.end()) {
-    start = hole->first;
+    start = hole->start;
   } else {
     if (uint64_t(end_) + count - 1 > kLastCellAddress) return false;
     start = end_;
   }
-
-  std::unique_ptr<Value[]> cells(new (std::nothrow) Value[count]);
-  if (!cells) return false;
-  for (uint32_t i = 0; i < count; ++i) cells[i].setInt(0);
+  // Pages are made before anything changes, so running out of memory leaves
+  // the memory as it was.
+  try {
+    for (uint32_t page = start >> kPageBits; page <= (start + count - 1) >> kPageBits; ++page)
+      pageFor(page << kPageBits);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 
   if (hole != holes_.end()) {
-    uint32_t rest = hole->second - count;
-    holes_.erase(hole);
-    if (rest) holes_[start + count] = rest;
+    if (hole->length == count) {
+      holes_.erase(hole);
+    } else {
+      hole->start += count;
+      hole->length -= count;
+    }
   } else {
     end_ = start + count;
   }
-  Block& block = blocks_.emplace(start, Block{start, count, std::move(cells)}).first->second;
-  setOwner(block, &block);
+  own(start, count);
+  pages_[start >> kPageBits]->blockLength[start & (kPageSize - 1)] = count;
   totalCells_ += count;
+  ++blockCount_;
   address = start;
   return true;
 }
 
 bool MachineMemory::freeCells(uint32_t address) {
   if (address == 0 || address >= kStackAddressBase) return false;
-  auto it = blocks_.find(address);
-  if (it == blocks_.end()) return false;
-  uint32_t length = it->second.length;
-  if (cached_ == &it->second) cached_ = nullptr;
-  setOwner(it->second, nullptr);
-  blocks_.erase(it);
-  totalCells_ -= length;
-  addHole(address, length);
+  uint32_t index = address >> kPageBits;
+  if (index >= pages_.size() || !pages_[index]) return false;
+  uint32_t& length = pages_[index]->blockLength[address & (kPageSize - 1)];
+  if (length == 0) return false;
+  uint32_t count = length;
+  length = 0;
+  disown(address, count);
+  totalCells_ -= count;
+  --blockCount_;
+  addHole(address, count);
   return true;
 }
 
 void MachineMemory::addHole(uint32_t address, uint32_t length) {
   uint32_t start = address;
   uint32_t end = address + length;
+  auto next = std::lower_bound(holes_.begin(), holes_.end(), start,
+                               [](const Hole& h, uint32_t at) { return h.start < at; });
   // Merge with a hole that ends where this one starts.
-  auto next = holes_.lower_bound(start);
-  if (next != holes_.begin()) {
-    auto prev = std::prev(next);
-    if (prev->first + prev->second == start) {
-      start = prev->first;
-      holes_.erase(prev);
-    }
+  if (next != holes_.begin() && std::prev(next)->start + std::prev(next)->length == start) {
+    --next;
+    start = next->start;
+    next = holes_.erase(next);
   }
   // Merge with a hole that starts where this one ends.
-  next = holes_.find(end);
-  if (next != holes_.end()) {
-    end = next->first + next->second;
-    holes_.erase(next);
+  if (next != holes_.end() && next->start == end) {
+    end = next->start + next->length;
+    next = holes_.erase(next);
   }
   // Space that reaches the end of memory is no hole: the end moves back.
   if (end == end_) {
     end_ = start;
   } else {
-    holes_[start] = end - start;
+    holes_.insert(next, Hole{start, end - start});
   }
 }
 

@@ -4,14 +4,14 @@
 // allocated blocks; 0x60000000 and above name value-stack slots counted from
 // the bottom. Blocks never move once allocated. Allocation is first fit
 // among the holes that freed blocks left, else after the last block.
-// Blocks are kept in a search tree by address: allocation and freeing cost
-// the logarithm of the number of blocks. A page table names the block that
-// owns each address, so finding a cell (after a one-block cache) costs two
-// indexed reads whatever the number of blocks.
+// The cells live in pages of consecutive addresses; a page records which of
+// its addresses a live block owns and where each block starts and how long
+// it is. Finding a cell costs two indexed reads and a bit test; allocating
+// and freeing a block cost its length plus a scan of the holes, with no
+// allocation of memory unless a page is new.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,42 +64,49 @@ class MachineMemory {
       uint32_t slot = address - kStackAddressBase;
       return slot < stack_.size() ? &stack_[slot] : nullptr;
     }
-    if (cached_ && address - cached_->address < cached_->length) return &cached_->cells[address - cached_->address];
-    return findCell(address);
+    uint32_t page = address >> kPageBits;
+    if (page >= pages_.size()) return nullptr;
+    Page* cells = pages_[page].get();
+    uint32_t at = address & (kPageSize - 1);
+    return cells && cells->isOwned(at) ? &cells->cells[at] : nullptr;
   }
 
   ValueStack& stack() { return stack_; }
   const ValueStack& stack() const { return stack_; }
-  size_t blockCount() const { return blocks_.size(); }
+  size_t blockCount() const { return blockCount_; }
 
  private:
-  struct Block {
-    uint32_t address;
-    uint32_t length;
-    std::unique_ptr<Value[]> cells;
-  };
-
-  // Pages of the owner table: for each address of the page, the block that
-  // holds it or null. A page lives while any of its addresses is owned.
   static constexpr uint32_t kPageBits = 10;
   static constexpr uint32_t kPageSize = uint32_t(1) << kPageBits;
+  // The cells of kPageSize consecutive addresses. A page lives while any of
+  // its addresses is owned (one emptied page is kept for the next).
   struct Page {
-    Block* owner[kPageSize] = {};
+    Value cells[kPageSize];
+    uint32_t blockLength[kPageSize] = {};  // at a block's first address; else 0
+    uint64_t ownedBits[kPageSize / 64] = {};
     uint32_t owned = 0;
+
+    bool isOwned(uint32_t at) const { return (ownedBits[at >> 6] >> (at & 63)) & 1; }
+  };
+  struct Hole {
+    uint32_t start;
+    uint32_t length;
   };
 
-  Value* findCell(uint32_t address);
+  Page* pageFor(uint32_t address);
+  // Gives the addresses [address, address + length) to a block (cells set
+  // to integer 0) or takes them back (cells emptied).
+  void own(uint32_t address, uint32_t length);
+  void disown(uint32_t address, uint32_t length);
   void addHole(uint32_t address, uint32_t length);
-  // Records `owner` (null: no block) for the addresses of `block`.
-  void setOwner(const Block& block, Block* owner);
 
   ValueStack stack_;
-  std::map<uint32_t, Block> blocks_;             // by first address
-  std::map<uint32_t, uint32_t> holes_;           // start -> length, between live blocks
-  std::vector<std::unique_ptr<Page>> pages_;     // by address >> kPageBits
-  uint32_t end_ = 1;                              // address after the last live cell
+  std::vector<Hole> holes_;                    // by address, between live blocks
+  std::vector<std::unique_ptr<Page>> pages_;   // by address >> kPageBits
+  std::unique_ptr<Page> sparePage_;            // the last page emptied, kept for reuse
+  uint32_t end_ = 1;                           // address after the last live cell
   uint64_t totalCells_ = 0;
-  Block* cached_ = nullptr;
+  size_t blockCount_ = 0;
 };
 
 }  // namespace vantic

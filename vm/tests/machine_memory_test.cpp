@@ -109,5 +109,31 @@ TEST(CellMemory, BlocksAcrossPagesOfTheOwnerTable) {
   EXPECT_FALSE(memory.read(0x5FFFFFFFu, v));
 }
 
+
+TEST(CellMemory, APageEmptiedAndFilledAgainHandsOutFreshCells) {
+  // A block alone on its pages: freeing it empties them (one is kept for
+  // reuse); the next block there reads zeroes, and the texts the freed
+  // cells held are released.
+  MachineMemory memory;
+  uint32_t first = allocate(memory, 1020);  // up to near the first page's edge
+  RefString text(u"held");
+  for (int round = 0; round < 3; ++round) {
+    uint32_t block = allocate(memory, 10);  // across the edge
+    ASSERT_EQ(block, first + 1020);
+    Value v;
+    for (uint32_t a = block; a < block + 10; ++a) {
+      ASSERT_TRUE(memory.read(a, v));
+      EXPECT_EQ(v.type(), vtInt);
+      EXPECT_EQ(v.asInt(), 0);
+      ASSERT_TRUE(memory.write(a, Value::ofString(text)));
+    }
+    EXPECT_EQ(text.rep()->refs, 11);
+    ASSERT_TRUE(memory.freeCells(block));
+    EXPECT_EQ(text.rep()->refs, 1);
+    EXPECT_FALSE(memory.read(block + 9, v));
+  }
+  EXPECT_EQ(memory.blockCount(), 1u);
+}
+
 }  // namespace
 }  // namespace vantic
