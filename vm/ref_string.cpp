@@ -31,8 +31,7 @@ StringRep* StringRep::adopt(char16_t* mallocText, size_t length) {
   return rep;
 }
 
-void StringRep::release(StringRep* rep) {
-  if (!rep || --rep->refs > 0) return;
+void StringRep::destroy(StringRep* rep) {
   if (rep->text != rep->inlineText) std::free(rep->text);
   std::free(rep);
 }

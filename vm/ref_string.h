@@ -28,7 +28,12 @@ struct StringRep {
   static StringRep* create(const char16_t* units, size_t length);
   // Takes over a malloc'ed zero-terminated buffer (from an extension library).
   static StringRep* adopt(char16_t* mallocText, size_t length);
-  static void release(StringRep* rep);
+  // Drops one handle; the last one frees the representation. Inline: every
+  // string Value that goes away passes here.
+  static void release(StringRep* rep) {
+    if (rep && --rep->refs <= 0) destroy(rep);
+  }
+  static void destroy(StringRep* rep);
   static void retain(StringRep* rep) { if (rep) ++rep->refs; }
 };
 
