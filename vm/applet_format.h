@@ -43,7 +43,7 @@ struct Instruction {
   uint8_t opcode = 0;
   // What the dispatch loop runs here: the opcode itself, or a fused
   // sequence that starts here. Set when the code is installed.
-  uint8_t exec = 0;
+  uint16_t exec = 0;
   union {
     int32_t i;
     double d;

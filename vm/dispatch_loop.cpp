@@ -26,7 +26,7 @@ namespace vantic {
 namespace {
 
 constexpr uint8_t kEndOfCode = kOpcodeCount;  // the first undefined code
-constexpr uint8_t kHandlerOnly = kFusedEnd;  // exec code: run the handler, no fast path
+constexpr uint16_t kHandlerOnly = kFusedEnd;  // exec code: run the handler, no fast path
 
 bool bothInt(const Value& a, const Value& b) { return a.type() == vtInt && b.type() == vtInt; }
 
@@ -115,6 +115,17 @@ template <int op>
   if (r.isFloat) v.setFloat(r.d);
   else v.setInt(r.i);
 }
+// Save's plain case for a number: the cell holds a number of its type.
+[[gnu::always_inline]] inline bool saveNumber(Value& cell, const Number& r) {
+  if (r.isFloat) {
+    if (cell.type() != vtFloat) return false;
+    cell.floatRef() = r.d;
+  } else {
+    if (cell.type() != vtInt) return false;
+    cell.intRef() = r.i;
+  }
+  return true;
+}
 [[gnu::always_inline]] inline Value valueOf(const Number& r) {
   return r.isFloat ? Value::ofFloat(r.d) : Value::ofInt(r.i);
 }
@@ -144,11 +155,11 @@ bool Machine::runLoop() {
   ValueStack& stack = this->stack();
   const Instruction* const code = code_.data();
   const uint32_t count = codeCount_;
-  const Instruction* in = nullptr;
 
   // Registers: the instruction pointer and the stack, written back to the
-  // Machine before a handler runs and read again after it.
-  uint32_t pc = ip;
+  // Machine before a handler runs and read again after it. The instruction
+  // in hand is kept as a pointer; its number is PC().
+  const Instruction* in = code + ip;
   Value* base = stack.rawBase();
   Value* sp = stack.rawTop();
   Value* limit = stack.rawLimit();
@@ -182,14 +193,15 @@ bool Machine::runLoop() {
   // first instruction alone.
 #define PLAIN() goto* kLabels[in->opcode]
 
+#define PC() uint32_t(in - code)
 #define SYNC_OUT()          \
   do {                      \
-    ip = pc;                \
+    ip = PC();              \
     stack.setRawTop(sp);    \
   } while (0)
 #define SYNC_IN()                \
   do {                           \
-    pc = ip;                     \
+    in = code + ip;              \
     base = stack.rawBase();      \
     sp = stack.rawTop();         \
     limit = stack.rawLimit();    \
@@ -202,31 +214,36 @@ bool Machine::runLoop() {
 // is set by another thread at no particular instruction, or by a handler
 // (Halt, a return to instruction 0, a built-in), after which it is read.
 #define HALTED() halt.load(std::memory_order_relaxed)
-#define DISPATCH()           \
-  do {                       \
-    in = &code[pc];          \
-    goto* kLabels[in->exec]; \
-  } while (0)
+#define DISPATCH() goto* kLabels[in->exec]
 #define NEXT()  \
   do {          \
-    ++pc;       \
+    ++in;       \
     DISPATCH(); \
   } while (0)
-#define JUMP(target)                       \
-  do {                                     \
-    uint32_t from = pc;                    \
-    pc = (target);                         \
-    if (pc > count) goto off_end;          \
-    if (pc <= from && HALTED()) goto done; \
-    DISPATCH();                            \
+// Leaving the code for instruction `to` (past its end).
+#define OFF_END_AT(to)       \
+  do {                       \
+    ip = (to);               \
+    stack.setRawTop(sp);     \
+    goto off_end_at_ip;      \
+  } while (0)
+#define JUMP(target)                     \
+  do {                                   \
+    uint32_t to = (target);              \
+    if (to > count) OFF_END_AT(to);      \
+    bool backward = to <= PC();          \
+    in = code + to;                      \
+    if (backward && HALTED()) goto done; \
+    DISPATCH();                          \
   } while (0)
 // A call: the flag is read before the callee runs.
-#define CALL_TO(target)           \
-  do {                            \
-    pc = (target);                \
-    if (pc > count) goto off_end; \
-    if (HALTED()) goto done;      \
-    DISPATCH();                   \
+#define CALL_TO(target)                \
+  do {                                 \
+    uint32_t to = (target);            \
+    if (to > count) OFF_END_AT(to);    \
+    in = code + to;                    \
+    if (HALTED()) goto done;           \
+    DISPATCH();                        \
   } while (0)
 // Room for one more value on the stack.
 #define ROOM()                  \
@@ -259,8 +276,8 @@ generic:
   operandInt = in->operand.i;
   operandFloat = in->operand.d;
   if (!kOpcodeHandlers[in->opcode](*this)) goto failed;
+  if (ip > count) goto off_end_at_ip;
   SYNC_IN();
-  if (pc > count) goto off_end;
   if (HALTED()) goto done;
   DISPATCH();
 
@@ -276,6 +293,15 @@ op_CFloat:
   ROOM();
   new (sp++) Value(Value::ofFloat(in->operand.d));
   NEXT();
+op_CString: {
+  // The constant's text, shared.
+  if (in->operand.i < 0 || size_t(in->operand.i) >= strings_.size()) goto generic;
+  ROOM();
+  new (sp) Value();
+  sp->setString(strings_[size_t(in->operand.i)]);
+  ++sp;
+  NEXT();
+}
 
 op_Load: {
   if (sp == base) goto generic;
@@ -290,12 +316,12 @@ op_Save: {
   if (HEIGHT() < 2) goto generic;
   Value& v = sp[-1];
   Value& x = sp[-2];
-  if (x.isString() || v.isString()) goto generic;
+  if (x.isString()) goto generic;
   Value* cell = CELL(x.asInt());
   if (!cell || cell == &v || cell->type() != v.type()) goto generic;
   *cell = v;
   result = v;
-  x = v;
+  x = std::move(v);
   POP();
   NEXT();
 }
@@ -385,7 +411,7 @@ op_GTE:
 
 op_Jmp: {
   uint32_t target = functionBases().back() + uint32_t(in->operand.i);
-  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
+  if (target <= PC() && HEIGHT() > kMaxStackHeight) goto generic;
   JUMP(target);
 }
 op_JmpZ:
@@ -397,13 +423,13 @@ op_JmpNZ: {
     NEXT();
   }
   uint32_t target = functionBases().back() + uint32_t(in->operand.i);
-  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
+  if (target <= PC() && HEIGHT() > kMaxStackHeight) goto generic;
   --sp;
   JUMP(target);
 }
 
 op_Halt:
-  ++pc;
+  ++in;
   halt = true;
   goto done;
 
@@ -426,22 +452,22 @@ op_WordPFP:
 op_DirectCall:
   if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
   ROOM();
-  new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
+  new (sp++) Value(Value::ofAddr(int32_t(PC() + 1)));
   CALL_TO(uint32_t(in->operand.i));
 
 op_DirectStackCall: {
   // [..., target] -> [..., return address]: a call through a function pointer.
   if (sp == base || sp[-1].type() != vtInt) goto generic;
   uint32_t target = uint32_t(sp[-1].asInt());
-  if (target <= pc && HEIGHT() > kMaxStackHeight) goto generic;
-  sp[-1].setAddr(int32_t(pc + 1));
+  if (target <= PC() && HEIGHT() > kMaxStackHeight) goto generic;
+  sp[-1].setAddr(int32_t(PC() + 1));
   CALL_TO(target);
 }
 
 op_Link:
   if (HEIGHT() + 1 > kMaxStackHeight) goto generic;
   ROOM();
-  functionBases().push_back(pc);
+  functionBases().push_back(PC());
   new (sp++) Value(Value::ofStackIndex(int32_t(fp)));
   fp = uint32_t(HEIGHT()) - uint32_t(in->operand.i) - 2;
   NEXT();
@@ -476,7 +502,7 @@ op_Ret: {
     new (sp++) Value(v);
   }
   if (target == 0) {
-    pc = 0;
+    in = code;
     halt = true;
     goto done;
   }
@@ -524,7 +550,7 @@ fuse_LoadLocal: {
   ROOM();
   Value* source = base + slot;
   new (sp++) Value(*source);
-  pc += 2;
+  in += 2;
   DISPATCH();
 }
 fuse_LoadGlobal: {
@@ -532,7 +558,7 @@ fuse_LoadGlobal: {
   Value* cell = CELL(in->operand.i);
   if (!cell) PLAIN();
   new (sp++) Value(*cell);
-  pc += 2;
+  in += 2;
   DISPATCH();
 }
 fuse_LocalElement: {
@@ -543,7 +569,7 @@ fuse_LocalElement: {
   Value* cell = CELL(address);
   if (!cell) PLAIN();
   new (sp++) Value(*cell);
-  pc += 5;
+  in += 5;
   DISPATCH();
 }
 fuse_LocalElementAddress: {
@@ -552,7 +578,7 @@ fuse_LocalElementAddress: {
   ROOM();
   uint32_t address = uint32_t(base[slot].asInt()) + uint32_t(in[2].operand.i);
   new (sp++) Value(Value::ofInt(int32_t(address)));
-  pc += 4;
+  in += 4;
   DISPATCH();
 }
 fuse_StepLocal: {
@@ -563,20 +589,20 @@ fuse_StepLocal: {
   int32_t updated = int32_t(uint32_t(base[slot].asInt()) + uint32_t(delta));
   base[slot].intRef() = updated;
   if (step == IncB || step == DecB) result.setInt(updated);
-  pc += 3;
+  in += 3;
   DISPATCH();
 }
 fuse_SavePop: {
   if (HEIGHT() < 2) PLAIN();
   Value& v = sp[-1];
   Value& x = sp[-2];
-  if (x.isString() || v.isString()) PLAIN();
+  if (x.isString()) PLAIN();
   Value* cell = CELL(x.asInt());
   if (!cell || cell == &v || cell == &x || cell->type() != v.type()) PLAIN();
   *cell = v;
-  result = v;
+  result = std::move(v);  // leaves no text in v: x and v go without destructors
   sp -= 2;
-  pc += 2;
+  in += 2;
   DISPATCH();
 }
 fuse_LocalLocalElement: {
@@ -588,7 +614,7 @@ fuse_LocalLocalElement: {
   Value* cell = CELL(address);
   if (!cell) PLAIN();
   new (sp++) Value(*cell);
-  pc += 6;
+  in += 6;
   DISPATCH();
 }
 fuse_ConstSavePop: {
@@ -599,7 +625,7 @@ fuse_ConstSavePop: {
   cell->intRef() = in->operand.i;
   result.setInt(in->operand.i);
   --sp;
-  pc += 3;
+  in += 3;
   DISPATCH();
 }
 fuse_AddressLoadLocal: {
@@ -610,35 +636,88 @@ fuse_AddressLoadLocal: {
   ROOM();
   Value* source = base + slot;
   new (sp++) Value(*source);
-  pc += 3;
+  in += 3;
   DISPATCH();
 }
-fuse_ReturnValue: {
-  // SetRet 1; UnLink; Ret n with a plain frame: [args..., addr, saved fp, value].
-  int32_t n = in[2].operand.i;
-  if (n < 0 || HEIGHT() < size_t(n) + 3 || sp[-2].type() != vtStackIndex || sp[-3].type() != vtAddr) PLAIN();
-  returnValues.resize(1);
-  returnValues[0] = std::move(sp[-1]);
-  POP();
-  fp = uint32_t(sp[-1].asInt());
-  if (functionBases().size() > 1) functionBases().pop_back();
-  uint32_t target = uint32_t(sp[-2].asInt());
-  sp -= 2;
-  for (int32_t k = 0; k < n; ++k) POP();
-  new (sp++) Value(returnValues[0]);
-  if (target == 0) {
-    pc = 0;
-    halt = true;
-    goto done;
-  }
-  JUMP(target);
+fuse_LocalDeref: {
+  // *p for an integer local p.
+  uint32_t slot = fp + uint32_t(in->operand.i);
+  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
+  ROOM();  // before the cell is found: growing the stack moves its slots
+  Value* cell = CELL(base[slot].asInt());
+  if (!cell) PLAIN();
+  new (sp++) Value(*cell);
+  in += 3;
+  DISPATCH();
 }
+fuse_ConstAddConstAdd:
+  // Two offsets added to an integer: wrapping makes one sum of both.
+  if (sp == base || sp[-1].type() != vtInt) PLAIN();
+  sp[-1].intRef() = int32_t(uint32_t(sp[-1].asInt()) + uint32_t(in->operand.i) + uint32_t(in[2].operand.i));
+  in += 4;
+  DISPATCH();
+fuse_ConstAddLoad: {
+  // [..., p] CInt a; Add; Load: the cell at p + a for an integer p.
+  if (sp == base || sp[-1].type() != vtInt) PLAIN();
+  Value* cell = CELL(uint32_t(sp[-1].asInt()) + uint32_t(in->operand.i));
+  if (!cell || cell == &sp[-1]) PLAIN();
+  sp[-1] = *cell;
+  in += 3;
+  DISPATCH();
+}
+  // A return from a plain frame: [args..., addr, saved fp, the locals
+  // `drop` takes, the value when the function gives one]. Made for each
+  // way the compiler ends a function, so the code needs no choices:
+  // SetRet 1 or SetRet0, then Pop, PopN k or nothing, then UnLink; Ret n.
+#define RETURN_FROM_FRAME(hasValue, drop, retAt)                                                  \
+  {                                                                                               \
+    int32_t n = in[retAt].operand.i;                                                              \
+    int32_t dropped = (drop);                                                                     \
+    if (n < 0 || dropped < 0) PLAIN();                                                            \
+    size_t above = size_t(hasValue) + size_t(dropped); /* over the saved fp */                    \
+    if (HEIGHT() < above + size_t(n) + 2 || sp[-1 - ptrdiff_t(above)].type() != vtStackIndex ||   \
+        sp[-2 - ptrdiff_t(above)].type() != vtAddr)                                               \
+      PLAIN();                                                                                    \
+    returnValues.resize(1);                                                                       \
+    if (hasValue) {                                                                               \
+      returnValues[0] = std::move(sp[-1]);                                                        \
+      POP();                                                                                      \
+    } else {                                                                                      \
+      returnValues[0].setInt(0);                                                                  \
+    }                                                                                             \
+    for (int32_t k = 0; k < dropped; ++k) POP();                                                  \
+    fp = uint32_t(sp[-1].asInt());                                                                \
+    if (functionBases().size() > 1) functionBases().pop_back();                                   \
+    uint32_t target = uint32_t(sp[-2].asInt());                                                   \
+    sp -= 2;                                                                                      \
+    for (int32_t k = 0; k < n; ++k) POP();                                                        \
+    new (sp++) Value(returnValues[0]);                                                            \
+    if (target == 0) {                                                                            \
+      in = code;                                                                                  \
+      halt = true;                                                                                \
+      goto done;                                                                                  \
+    }                                                                                             \
+    JUMP(target);                                                                                 \
+  }
+fuse_ReturnValue:
+  RETURN_FROM_FRAME(true, 0, 2)
+fuse_ReturnValueDropOne:
+  RETURN_FROM_FRAME(true, 1, 3)
+fuse_ReturnValueDropN:
+  RETURN_FROM_FRAME(true, in[1].operand.i, 3)
+fuse_ReturnNothing:
+  RETURN_FROM_FRAME(false, 0, 2)
+fuse_ReturnNothingDropOne:
+  RETURN_FROM_FRAME(false, 1, 3)
+fuse_ReturnNothingDropN:
+  RETURN_FROM_FRAME(false, in[1].operand.i, 3)
+#undef RETURN_FROM_FRAME
 fuse_CallLink: {
   // DirectCall f where f is Link n: the call and the callee's frame at once.
   uint32_t callee = uint32_t(in->operand.i);
   if (HEIGHT() + 2 > kMaxStackHeight) PLAIN();
   ROOM();
-  new (sp++) Value(Value::ofAddr(int32_t(pc + 1)));
+  new (sp++) Value(Value::ofAddr(int32_t(PC() + 1)));
   ROOM();
   functionBases().push_back(callee);
   new (sp++) Value(Value::ofStackIndex(int32_t(fp)));
@@ -650,39 +729,89 @@ fuse_CallLink: {
   // its family's code with that operation (FUSE_<family>).
 #define FUSE_ConstOp(op)                                                       \
   {                                                                            \
-    Number r;                                                                  \
+    Number r{};                                                                  \
     if (sp == base || !operationWithInt<op>(sp[-1], in->operand.i, r)) PLAIN(); \
     store(sp[-1], r);                                                          \
-    pc += 2;                                                                   \
+    in += 2;                                                                   \
     DISPATCH();                                                                \
   }
 #define FUSE_FloatConstOp(op)                                                    \
   {                                                                              \
-    Number r;                                                                    \
+    Number r{};                                                                    \
     if (sp == base || !operationWithFloat<op>(sp[-1], in->operand.d, r)) PLAIN(); \
     store(sp[-1], r);                                                            \
-    pc += 2;                                                                     \
+    in += 2;                                                                     \
     DISPATCH();                                                                  \
   }
   // [..., a] WordPFP n; Load; op: a op the local n.
 #define FUSE_LocalOp(op)                                                                \
   {                                                                                     \
     uint32_t slot = fp + uint32_t(in->operand.i);                                       \
-    Number r;                                                                           \
+    Number r{};                                                                           \
     if (sp == base || slot >= HEIGHT() || !operation<op>(sp[-1], base[slot], r)) PLAIN(); \
     store(sp[-1], r);                                                                   \
-    pc += 3;                                                                            \
+    in += 3;                                                                            \
     DISPATCH();                                                                         \
   }
 #define FUSE_LocalLocalOp(op)                                                                  \
   {                                                                                            \
     uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);             \
-    Number r;                                                                                  \
+    Number r{};                                                                                  \
     if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN();        \
     ROOM();                                                                                    \
     new (sp++) Value(valueOf(r));                                                              \
-    pc += 5;                                                                                   \
+    in += 5;                                                                                   \
     DISPATCH();                                                                                \
+  }
+  // [..., x, a] then an operation and Save; Pop: the cell at x is set to
+  // the result, as Save sets it: only a cell that holds a number of the
+  // result's type, and no cell of the two values Save pops.
+#define SAVE_POP_RESULT(length)                                                    \
+  {                                                                                \
+    if (sp[-2].isString()) PLAIN();                                                \
+    Value* cell = CELL(sp[-2].asInt());                                            \
+    if (!cell || (cell >= sp - 2 && cell < sp) || !saveNumber(*cell, r)) PLAIN();  \
+    store(result, r);                                                              \
+    sp -= 2;                                                                       \
+    in += (length);                                                                \
+    DISPATCH();                                                                    \
+  }
+#define FUSE_ConstOpSavePop(op)                                                        \
+  {                                                                                    \
+    Number r{};                                                                          \
+    if (HEIGHT() < 2 || !operationWithInt<op>(sp[-1], in->operand.i, r)) PLAIN();      \
+    SAVE_POP_RESULT(4)                                                                 \
+  }
+#define FUSE_LocalOpSavePop(op)                                                                \
+  {                                                                                            \
+    uint32_t slot = fp + uint32_t(in->operand.i);                                              \
+    Number r{};                                                                                  \
+    if (HEIGHT() < 2 || slot >= HEIGHT() || !operation<op>(sp[-1], base[slot], r)) PLAIN();    \
+    SAVE_POP_RESULT(5)                                                                         \
+  }
+  // An assignment to the local t from one or two locals below the top: the
+  // local is set as Save sets it, and the stack is as it was.
+#define STORE_LOCAL(length)                                                         \
+  {                                                                                 \
+    if (t >= HEIGHT() || !saveNumber(base[t], r)) PLAIN();                          \
+    store(result, r);                                                               \
+    in += (length);                                                                 \
+    DISPATCH();                                                                     \
+  }
+#define FUSE_StoreLocalConstOp(op)                                                            \
+  {                                                                                           \
+    uint32_t t = fp + uint32_t(in->operand.i), a = fp + uint32_t(in[1].operand.i);            \
+    Number r{};                                                                                 \
+    if (a >= HEIGHT() || !operationWithInt<op>(base[a], in[3].operand.i, r)) PLAIN();         \
+    STORE_LOCAL(7)                                                                            \
+  }
+#define FUSE_StoreLocalLocalOp(op)                                                            \
+  {                                                                                           \
+    uint32_t t = fp + uint32_t(in->operand.i), a = fp + uint32_t(in[1].operand.i),            \
+             b = fp + uint32_t(in[3].operand.i);                                              \
+    Number r{};                                                                                 \
+    if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN();       \
+    STORE_LOCAL(8)                                                                            \
   }
 #define VANTIC_OPERATION_CODE(family, op) fuse_##family##_##op : FUSE_##family(op)
 #define VANTIC_FAMILY_CODE(family, operations) operations(VANTIC_OPERATION_CODE, family)
@@ -693,6 +822,12 @@ fuse_CallLink: {
 #undef FUSE_FloatConstOp
 #undef FUSE_LocalOp
 #undef FUSE_LocalLocalOp
+#undef FUSE_ConstOpSavePop
+#undef FUSE_LocalOpSavePop
+#undef FUSE_StoreLocalConstOp
+#undef FUSE_StoreLocalLocalOp
+#undef SAVE_POP_RESULT
+#undef STORE_LOCAL
 
   // The comparison-and-jump families: `truth` is the comparison's result;
   // the jump is the instruction at in[at], taken when the truth is what it
@@ -702,43 +837,43 @@ fuse_CallLink: {
   {                                                                               \
     if ((truth) == (jump == JmpNZ)) {                                             \
       uint32_t target = functionBases().back() + uint32_t(in[at].operand.i);      \
-      if (target <= pc && size_t(heightAtJump) > kMaxStackHeight) PLAIN();        \
+      if (target <= PC() && size_t(heightAtJump) > kMaxStackHeight) PLAIN();        \
       sp -= (drop);                                                               \
       JUMP(target);                                                               \
     }                                                                             \
     sp -= (drop);                                                                 \
-    pc += (at) + 1;                                                               \
+    in += (at) + 1;                                                               \
     DISPATCH();                                                                   \
   }
 #define FUSE_CompareJump(op, jump)                                               \
   {                                                                              \
-    Number r;                                                                    \
+    Number r{};                                                                    \
     if (HEIGHT() < 2 || !operation<op>(sp[-2], sp[-1], r)) PLAIN();              \
     BRANCH(r.i != 0, jump, 1, 2, HEIGHT() - 1)                                    \
   }
 #define FUSE_ConstCompareJump(op, jump)                                          \
   {                                                                              \
-    Number r;                                                                    \
+    Number r{};                                                                    \
     if (sp == base || !operationWithInt<op>(sp[-1], in->operand.i, r)) PLAIN();  \
     BRANCH(r.i != 0, jump, 2, 1, HEIGHT())                                        \
   }
 #define FUSE_FloatConstCompareJump(op, jump)                                     \
   {                                                                              \
-    Number r;                                                                    \
+    Number r{};                                                                    \
     if (sp == base || !operationWithFloat<op>(sp[-1], in->operand.d, r)) PLAIN(); \
     BRANCH(r.i != 0, jump, 2, 1, HEIGHT())                                        \
   }
 #define FUSE_LocalConstCompareJump(op, jump)                                                \
   {                                                                                         \
     uint32_t slot = fp + uint32_t(in->operand.i);                                           \
-    Number r;                                                                               \
+    Number r{};                                                                               \
     if (slot >= HEIGHT() || !operationWithInt<op>(base[slot], in[2].operand.i, r)) PLAIN(); \
     BRANCH(r.i != 0, jump, 4, 0, HEIGHT() + 1)                                               \
   }
 #define FUSE_LocalLocalCompareJump(op, jump)                                            \
   {                                                                                     \
     uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);      \
-    Number r;                                                                           \
+    Number r{};                                                                           \
     if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN(); \
     BRANCH(r.i != 0, jump, 5, 0, HEIGHT() + 1)                                           \
   }
@@ -754,8 +889,9 @@ fuse_CallLink: {
 #undef FUSE_LocalLocalCompareJump
 #undef BRANCH
 
-off_end: {
+off_end:  // the end-of-code instruction, reached by running into it
   SYNC_OUT();
+off_end_at_ip: {  // ip names the instruction past the end
   char text[64];
   std::snprintf(text, sizeof text, "runtime error at %u %s", ip, opcodeName(kEndOfCode));
   runtimeMessage(utf16FromUtf8(text));
@@ -775,6 +911,8 @@ done:
   SYNC_OUT();
   return !outOfMemoryHit();
 
+#undef PC
+#undef OFF_END_AT
 #undef SYNC_OUT
 #undef SYNC_IN
 #undef DISPATCH

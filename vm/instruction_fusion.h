@@ -28,7 +28,15 @@ namespace vantic {
   X(ConstSavePop)        /* CInt k; Save; Pop */                                        \
   X(LocalLocalElement)   /* WordPFP a; Load; WordPFP b; Load; Add; Load (p[i]) */       \
   X(AddressLoadLocal)    /* WordPFP a; WordPFP b; Load (a target, then a local) */      \
+  X(LocalDeref)          /* WordPFP n; Load; Load (*p) */                               \
+  X(ConstAddConstAdd)    /* CInt a; Add; CInt b; Add (an element's field) */            \
+  X(ConstAddLoad)        /* CInt a; Add; Load (an element of a computed index) */       \
   X(ReturnValue)         /* SetRet 1; UnLink; Ret n */                                  \
+  X(ReturnValueDropOne)  /* SetRet 1; Pop; UnLink; Ret n */                             \
+  X(ReturnValueDropN)    /* SetRet 1; PopN k; UnLink; Ret n */                          \
+  X(ReturnNothing)       /* SetRet0; UnLink; Ret n */                                   \
+  X(ReturnNothingDropOne) /* SetRet0; Pop; UnLink; Ret n */                             \
+  X(ReturnNothingDropN)  /* SetRet0; PopN k; UnLink; Ret n */                           \
   X(CallLink)            /* DirectCall f, where instruction f is Link n */
 
 // Sequences that end in a binary operation have one exec code for each
@@ -40,7 +48,13 @@ namespace vantic {
   X(ConstOp, VANTIC_FUSED_EVERY_OPERATION)       /* CInt k; op (top op k) */       \
   X(FloatConstOp, VANTIC_FUSED_FLOAT_OPERATIONS) /* CFloat k; op (top op k) */     \
   X(LocalOp, VANTIC_FUSED_EVERY_OPERATION)       /* WordPFP n; Load; op (top op n) */ \
-  X(LocalLocalOp, VANTIC_FUSED_EVERY_OPERATION)  /* WordPFP a; Load; WordPFP b; Load; op */
+  X(LocalLocalOp, VANTIC_FUSED_EVERY_OPERATION)  /* WordPFP a; Load; WordPFP b; Load; op */ \
+  /* The same ended by a store, Save; Pop, into the address below: */         \
+  X(ConstOpSavePop, VANTIC_FUSED_EVERY_OPERATION) /* CInt k; op; Save; Pop */ \
+  X(LocalOpSavePop, VANTIC_FUSED_EVERY_OPERATION) /* WordPFP n; Load; op; Save; Pop */ \
+  /* An assignment to a local t: */                                          \
+  X(StoreLocalConstOp, VANTIC_FUSED_EVERY_OPERATION) /* WordPFP t; WordPFP a; Load; CInt k; op; Save; Pop */ \
+  X(StoreLocalLocalOp, VANTIC_FUSED_EVERY_OPERATION) /* WordPFP t; WordPFP a; Load; WordPFP b; Load; op; Save; Pop */
 
 // Sequences that end in a comparison and a conditional jump have one exec
 // code for each comparison and jump, Fuse<family>_<comparison>_<jump>.
@@ -64,7 +78,7 @@ namespace vantic {
   X(family, LT, JmpNZ) X(family, LTE, JmpZ) X(family, LTE, JmpNZ) X(family, GT, JmpZ)                   \
   X(family, GT, JmpNZ) X(family, GTE, JmpZ) X(family, GTE, JmpNZ)
 
-enum FusedOp : uint8_t {
+enum FusedOp : uint16_t {
   kFusedFirst = 64,
   kFusedBefore = kFusedFirst - 1,
 #define VANTIC_FUSED_ENUM(name) Fuse##name,
@@ -82,8 +96,6 @@ enum FusedOp : uint8_t {
 #undef VANTIC_FUSED_BRANCH_ENUM
   kFusedEnd,
 };
-// One more exec code (run the handler alone) follows the fused ones.
-static_assert(kFusedEnd < 255, "exec codes fit a byte");
 
 // Marks every instruction's `exec` with the opcode or the fused sequence
 // that starts there. `code` ends with the end-of-code instruction.

@@ -18,7 +18,7 @@
   X(CInt, Int, Handler, op_CInt)                           \
   X(CChar, Int, Handler, op_CChar)                         \
   X(CFloat, Float, Handler, op_CFloat)                     \
-  X(CString, Int, Handler, generic)                        \
+  X(CString, Int, Handler, op_CString)                     \
   X(ToInt, None, Handler, op_ToInt)                        \
   X(ToChar, None, Handler, generic)                        \
   X(ToFloat, None, Handler, op_ToFloat)                    \

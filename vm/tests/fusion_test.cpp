@@ -74,6 +74,15 @@ TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
       {"save pop", {I(CInt, 0), I(CInt, kSlot0), F(2.5), I(Save), I(Pop), I(CInt, 1), I(CInt, 8), I(Save), I(Pop),
                     I(Halt)}},
       {"save pop into itself", {I(CInt, kSlot0), I(CInt, 3), I(Save), I(Pop), I(Halt)}},
+      {"texts saved", {I(CString, 0), I(CInt, 0), I(CInt, kSlot0), I(CString, 1), I(Save), I(Pop), I(CInt, kSlot0),
+                       I(CString, 1), I(Save), I(CInt, 4), I(CString, 0), I(Save), I(Pop), I(CInt, kSlot0 + 1),
+                       I(CString, 1), I(Save), I(Pop), I(CInt, kSlot0 + 4), I(CString, 0), I(Save), I(Pop),
+                       I(CString, 9), I(Halt)}},
+      {"offsets added twice", {I(CInt, INT32_MAX), I(CInt, 1), I(Add), I(CInt, 2), I(Add), F(1), I(CInt, 1), I(Add),
+                               I(CInt, 2), I(Add), I(CString, 0), I(CInt, 1), I(Add), I(CInt, 2), I(Add), I(Halt)}},
+      {"offset loads", {I(CInt, 1), I(CInt, 1), I(Add), I(Load), I(CInt, 2), I(CInt, 2), I(Add), I(Load), I(CInt, 70),
+                        I(CInt, 7), I(Add), I(Load), F(1), I(CInt, 1), I(Add), I(Load), I(CInt, kSlot0 + 1), I(CInt, 8),
+                        I(CInt, 0), I(Add), I(Load), I(CInt, kSlot0), I(CInt, 11), I(Add), I(Load), I(Halt)}},
       {"save pop missing", {I(CInt, 77), I(CInt, 3), I(Save), I(Pop), I(Halt)}},
       {"const ops", {I(CInt, 7), I(CInt, 3), I(Mod), I(CInt, 0), I(Div), I(CInt, 2), I(SL), I(CInt, -1), I(SR),
                      I(CInt, 6), I(Xor), I(CInt, 5), I(LT), I(Halt)}},
@@ -179,6 +188,24 @@ TEST(Fusion, SequencesBehaveLikeTheirInstructions) {
                             I(CInt, 9), I(Save), I(Pop), I(Halt)}},
       {"assign from a local", {I(CInt, 1), I(CString, 0), I(WordPFP, 0), I(WordPFP, 1), I(Load), I(Save), I(Pop),
                                I(WordPFP, 1), I(WordPFP, 5), I(Load), I(Halt)}},
+      {"deref locals", {I(CInt, 2), I(CInt, 4), I(CInt, 77), F(2), I(CString, 0), I(CInt, kSlot0), I(WordPFP, 0),
+                        I(Load), I(Load), I(WordPFP, 1), I(Load), I(Load), I(WordPFP, 2), I(Load), I(Load),
+                        I(WordPFP, 3), I(Load), I(Load), I(WordPFP, 4), I(Load), I(Load), I(WordPFP, 5), I(Load),
+                        I(Load), I(Halt)}},
+      {"deref past the top", {I(WordPFP, 0), I(Load), I(Load), I(Halt)}},
+      {"return dropping locals", {I(CInt, 3), I(CInt, 4), I(DirectCall, 4), I(Halt), I(Link, 2), I(CString, 0),
+                                  I(WordPFP, 0), I(Load), I(SetRet, 1), I(Pop), I(UnLink), I(Ret, 2)}},
+      {"return dropping several locals", {I(CInt, 3), I(DirectCall, 3), I(Halt), I(Link, 1), I(CInt, 1), F(2),
+                                          I(CString, 1), I(WordPFP, 0), I(Load), I(SetRet, 1), I(PopN, 3), I(UnLink),
+                                          I(Ret, 1)}},
+      {"return nothing", {I(CInt, 3), I(DirectCall, 3), I(Halt), I(Link, 1), I(CInt, 1), I(SetRet0), I(Pop),
+                          I(UnLink), I(Ret, 1)}},
+      {"return nothing from a frame without locals", {I(DirectCall, 2), I(Halt), I(Link, 0), I(SetRet0), I(UnLink),
+                                                      I(Ret, 0)}},
+      {"return dropping more than the frame", {I(CInt, 3), I(DirectCall, 3), I(Halt), I(Link, 1), I(SetRet0),
+                                               I(PopN, 5), I(UnLink), I(Ret, 1)}},
+      {"return dropping a negative count", {I(DirectCall, 2), I(Halt), I(Link, 0), I(CInt, 1), I(SetRet, 1),
+                                            I(PopN, -1), I(UnLink), I(Ret, 0)}},
       {"corrupt return", {I(CInt, 3), I(CInt, 4), I(Ret, 1), I(Halt), I(Halt)}},
       {"conditional jumps on other types", {F(0.0), I(JmpZ, 3), I(Halt), I(CString, 0), I(JmpNZ, 6), I(Halt),
                                             I(DirectCall, 7), I(JmpNZ, 9), I(Halt), I(Halt)}},
@@ -221,6 +248,22 @@ TEST(Fusion, EveryOperationInEveryShapeBehavesLikeItsHandler) {
           {"the top and a local", {b, a, I(WordPFP, 0), I(Load), I(op), I(Halt)}},
       };
       if (isConstant(b)) shapes.push_back({"a constant", {a, b, I(op), I(Halt)}});
+      // Results stored: into a local of each number type through Save; Pop,
+      // and into cells found by address (a global, a string global, nothing).
+      for (const Instruction& target : {I(CInt, 0), F(0)}) {
+        shapes.push_back({"two locals stored to a local",
+                          {a, b, target, I(WordPFP, 2), I(WordPFP, 0), I(Load), I(WordPFP, 1), I(Load), I(op),
+                           I(Save), I(Pop), I(Halt)}});
+        if (isConstant(b))
+          shapes.push_back({"a local and a constant stored to a local",
+                            {a, target, I(WordPFP, 1), I(WordPFP, 0), I(Load), b, I(op), I(Save), I(Pop), I(Halt)}});
+      }
+      for (int32_t address : {kSlot0 + 1, 2, 4, 77}) {
+        shapes.push_back({"the top and a local stored",
+                          {b, F(0), I(CInt, address), a, I(WordPFP, 0), I(Load), I(op), I(Save), I(Pop), I(Halt)}});
+        if (isConstant(b))
+          shapes.push_back({"a constant stored", {I(CInt, 0), I(CInt, address), a, b, I(op), I(Save), I(Pop), I(Halt)}});
+      }
       if (isComparison(op)) {
         for (Opcode jump : {JmpZ, JmpNZ}) {
           // Each jumps to the last two instructions when taken.
@@ -256,7 +299,7 @@ TEST(Fusion, MarksOnlyTheFirstInstruction) {
   fuseInstructions(code);
   EXPECT_EQ(code[0].exec, FuseLocalElement);
   EXPECT_EQ(code[1].exec, Load);  // a jump here runs the plain instructions
-  EXPECT_EQ(code[2].exec, FuseConstOp_Add);
+  EXPECT_EQ(code[2].exec, FuseConstAddLoad);
   EXPECT_EQ(code[5].exec, Halt);
   EXPECT_EQ(code[0].opcode, WordPFP);
 }
