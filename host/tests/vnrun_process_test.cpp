@@ -310,8 +310,12 @@ TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
   // Beside a copy of vnrun, the older runtime gets the applet path.
   namespace fs = std::filesystem;
   fs::create_directories(root.file("bin"));
-  // vnrun hands a run that needs windows to vnrun-window beside it.
-  fs::path windowRuntime = fs::path(VNRUN_PATH).parent_path() / "vnrun-window";
+  // vnrun hands a run that needs windows to vnrun-window beside it, which
+  // finds libvantic in ../lib/vantic as in the build tree.
+  fs::path buildBin = fs::path(VNRUN_PATH).parent_path();
+  fs::path windowRuntime = buildBin / "vnrun-window";
+  fs::create_directories(root.file("lib/vantic"));
+  fs::copy_file(buildBin / "../lib/vantic/libvantic.so", root.file("lib/vantic/libvantic.so"));
   fs::copy_file(VNRUN_PATH, root.file("bin/vnrun"));
   fs::copy_file(windowRuntime, root.file("bin/vnrun-window"));
   root.write("bin/vnshellv2", "#!/bin/sh\necho \"$@\" > \"" + root.file("handed.txt") + "\"\n");
@@ -327,10 +331,11 @@ TEST_F(Vnrun, OlderAppletsGoToTheLegacyRuntime) {
   EXPECT_EQ(line, applet.toStdString());
 
   // A runtime that carries the older runtime's name refuses.
-  fs::copy_file(VNRUN_PATH, root.file("vnshellv2"));
-  fs::copy_file(windowRuntime, root.file("vnrun-window"));
+  fs::create_directories(root.file("renamed"));
+  fs::copy_file(VNRUN_PATH, root.file("renamed/vnshellv2"));
+  fs::copy_file(windowRuntime, root.file("renamed/vnrun-window"));
   QProcess renamed;
-  renamed.start(QString::fromStdString(root.file("vnshellv2")), {"--headless", "--root", rootArg, applet});
+  renamed.start(QString::fromStdString(root.file("renamed/vnshellv2")), {"--headless", "--root", rootArg, applet});
   ASSERT_TRUE(renamed.waitForFinished(10000));
   EXPECT_EQ(renamed.exitCode(), 0);
   EXPECT_NE(renamed.readAllStandardError().toStdString().find(
