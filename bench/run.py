@@ -2,7 +2,8 @@
 """Runs the benchmark programs in Vantic, Lua 5.4 and Python 3 side by side.
 
 Each program prints a checksum; the three must agree. Every program runs
-several times in each language and the median wall-clock time of the whole
+several times in each language, the languages taking turns, and the median
+wall-clock time of the whole
 process is reported, with the ratios Vantic/Lua and Vantic/Python and their
 geometric means, with and without each runtime's start-up. Also reported:
 start-up times (how each is measured is printed with it), the peak resident
@@ -47,15 +48,25 @@ def peak_memory_kb(command, env=None):
     return int(done.stderr.strip().splitlines()[-1])
 
 
-def median_run(command, runs, env=None):
-    times, outputs = [], set()
+def median_runs(commands, runs, env=None):
+    """The median time and the output of each (command, env) pair.
+
+    The commands take turns, one run of each per round, so that a slow
+    spell of a shared machine (another tenant, a lower clock) falls on
+    all of them alike instead of on whichever ran during it."""
+    times = [[] for _ in commands]
+    outputs = [set() for _ in commands]
     for _ in range(runs):
-        elapsed, output = timed(command, env)
-        times.append(elapsed)
-        outputs.add(output)
-    if len(outputs) != 1:
-        raise RuntimeError(f"{' '.join(command)} printed different outputs: {outputs}")
-    return statistics.median(times), outputs.pop()
+        for k, (command, command_env) in enumerate(commands):
+            elapsed, output = timed(command, command_env)
+            times[k].append(elapsed)
+            outputs[k].add(output)
+    results = []
+    for (command, _), command_times, command_outputs in zip(commands, times, outputs):
+        if len(command_outputs) != 1:
+            raise RuntimeError(f"{' '.join(command)} printed different outputs: {command_outputs}")
+        results.append((statistics.median(command_times), command_outputs.pop()))
+    return results
 
 
 def compile_speed(bin_dir):
@@ -81,7 +92,7 @@ def compile_speed(bin_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--lua", default="lua5.4")
     parser.add_argument("programs", nargs="*", default=PROGRAMS)
     args = parser.parse_args()
@@ -98,9 +109,10 @@ def main():
         source = os.path.join(HERE, "programs", name + ".vn")
         applet = os.path.join(work, name + ".app")
         timed([vncc, "-o", applet, source])
-        vantic, out_v = median_run([vnrun, "--headless", applet], args.runs, env)
-        lua, out_l = median_run([args.lua, os.path.join(HERE, "programs", name + ".lua")], args.runs)
-        python, out_p = median_run([sys.executable, os.path.join(HERE, "programs", name + ".py")], args.runs)
+        (vantic, out_v), (lua, out_l), (python, out_p) = median_runs(
+            [([vnrun, "--headless", applet], env),
+             ([args.lua, os.path.join(HERE, "programs", name + ".lua")], None),
+             ([sys.executable, os.path.join(HERE, "programs", name + ".py")], None)], args.runs)
         if out_v != out_l or out_v != out_p:
             # Different results: the programs did not do the same work, so
             # no ratio is reported for them.
@@ -120,6 +132,8 @@ def main():
     geo_lua = geomean([r[0] for r in rows])
     geo_python = geomean([r[1] for r in rows])
     print(f"{'geomean':<10} {'':9} {'':8} {'':9} {geo_lua:7.2f} {geo_python:9.2f}")
+    print(f"  measured: median of {args.runs} whole processes from start to exit (wall clock), "
+          f"the three runtimes taking turns run by run")
 
     # Start-up: each runtime running an empty program, whole processes.
     empty = os.path.join(work, "empty.vn")
@@ -133,15 +147,14 @@ def main():
         open(path, "w").close()
     runs = max(args.runs, 9)
     empty_app = os.path.join(work, "empty.app")
-    startup, _ = median_run([vnrun, "--headless", empty_app], runs, env)
-    startup_lua, _ = median_run([args.lua, empty_lua], runs)
-    startup_py, _ = median_run([sys.executable, empty_py], runs)
     # An (empty) input script sends the run through the window host: the
     # main window is built, shown and painted once (offscreen), then closed.
-    window, _ = median_run([vnrun, "--headless", "--input", no_input, empty_app], runs, env)
+    (startup, _), (startup_lua, _), (startup_py, _), (window, _) = median_runs(
+        [([vnrun, "--headless", empty_app], env), ([args.lua, empty_lua], None),
+         ([sys.executable, empty_py], None), ([vnrun, "--headless", "--input", no_input, empty_app], env)], runs)
     print(f"start-up (empty program): vnrun --headless {startup * 1000:.0f} ms, "
           f"lua {startup_lua * 1000:.0f} ms, python {startup_py * 1000:.0f} ms")
-    print(f"  measured: median of {runs} whole processes from start to exit (wall clock), "
+    print(f"  measured: median of {runs} whole processes from start to exit (wall clock), taking turns, "
           f"`vnrun --headless empty.app`, `lua empty.lua`, `python3 empty.py`; "
           f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     print(f"window host (empty program): {window * 1000:.0f} ms")

@@ -753,6 +753,17 @@ fuse_CallLink: {
     in += 3;                                                                            \
     DISPATCH();                                                                         \
   }
+  // WordPFP n; Load; CInt k; op: the local n op k.
+#define FUSE_LocalConstOp(op)                                                                 \
+  {                                                                                           \
+    uint32_t slot = fp + uint32_t(in->operand.i);                                             \
+    Number r{};                                                                                 \
+    if (slot >= HEIGHT() || !operationWithInt<op>(base[slot], in[2].operand.i, r)) PLAIN();   \
+    ROOM();                                                                                   \
+    new (sp++) Value(valueOf(r));                                                             \
+    in += 4;                                                                                  \
+    DISPATCH();                                                                               \
+  }
 #define FUSE_LocalLocalOp(op)                                                                  \
   {                                                                                            \
     uint32_t a = fp + uint32_t(in->operand.i), b = fp + uint32_t(in[2].operand.i);             \
@@ -821,6 +832,7 @@ fuse_CallLink: {
 #undef FUSE_ConstOp
 #undef FUSE_FloatConstOp
 #undef FUSE_LocalOp
+#undef FUSE_LocalConstOp
 #undef FUSE_LocalLocalOp
 #undef FUSE_ConstOpSavePop
 #undef FUSE_LocalOpSavePop

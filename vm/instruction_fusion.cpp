@@ -108,6 +108,8 @@ uint16_t sequenceAt(const std::vector<Instruction>& code, size_t i) {
   }
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd, isLoad)) return FuseLocalElement;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd)) return FuseLocalElementAddress;
+  if (matches(code, i, isWordPFP, isLoad, isCInt, isConstOperand))
+    return operationCode(OperationFamily::LocalConstOp, op(3));
   if (matches(code, i, isWordPFP, isStep, isPop)) return FuseStepLocal;
   if (matches(code, i, isWordPFP, isLoad, isConstOperand, isSave, isPop))
     return operationCode(OperationFamily::LocalOpSavePop, op(2));

@@ -48,6 +48,7 @@ namespace vantic {
   X(ConstOp, VANTIC_FUSED_EVERY_OPERATION)       /* CInt k; op (top op k) */       \
   X(FloatConstOp, VANTIC_FUSED_FLOAT_OPERATIONS) /* CFloat k; op (top op k) */     \
   X(LocalOp, VANTIC_FUSED_EVERY_OPERATION)       /* WordPFP n; Load; op (top op n) */ \
+  X(LocalConstOp, VANTIC_FUSED_EVERY_OPERATION)  /* WordPFP n; Load; CInt k; op (n op k) */ \
   X(LocalLocalOp, VANTIC_FUSED_EVERY_OPERATION)  /* WordPFP a; Load; WordPFP b; Load; op */ \
   /* The same ended by a store, Save; Pop, into the address below: */         \
   X(ConstOpSavePop, VANTIC_FUSED_EVERY_OPERATION) /* CInt k; op; Save; Pop */ \

@@ -1,5 +1,6 @@
 #include "vm/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -110,16 +111,21 @@ void Machine::loadGlobals(const std::vector<GlobalBlock>& blocks) {
       outOfMemory();
       return;
     }
-    for (uint32_t c = 0; c < cells; ++c) {
-      Value* cell = cellAt(base + c);
-      if (c < block.initialisers.size()) {
-        const GlobalInitialiser& init = block.initialisers[c];
-        if (init.type <= vtString) *cell = init.value;
-      } else {
-        uint32_t field = c % uint32_t(block.fields);
-        *cell = Value::zeroOf(block.fieldTypes[field]);
-      }
+    auto initialised = static_cast<uint32_t>(std::min<size_t>(block.initialisers.size(), cells));
+    for (uint32_t c = 0; c < initialised; ++c) {
+      const GlobalInitialiser& init = block.initialisers[c];
+      if (init.type <= vtString) *cellAt(base + c) = init.value;
     }
+    // The new cells hold integer 0 already: only fields whose zero is
+    // another value (a float, a character, an empty text) are written.
+    std::vector<Value> zeros;
+    bool otherZeros = false;
+    for (int32_t field = 0; field < block.fields; ++field) {
+      zeros.push_back(Value::zeroOf(block.fieldTypes[size_t(field)]));
+      otherZeros = otherZeros || zeros.back().type() != vtInt;
+    }
+    if (!otherZeros) continue;
+    for (uint32_t c = initialised; c < cells; ++c) *cellAt(base + c) = zeros[c % uint32_t(block.fields)];
   }
 }
 

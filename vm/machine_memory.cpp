@@ -20,7 +20,9 @@ void MachineMemory::own(uint32_t address, uint32_t length) {
     uint32_t upto = std::min(end, ((a >> kPageBits) + 1) << kPageBits);
     for (; a < upto; ++a) {
       uint32_t at = a & (kPageSize - 1);
-      page.cells[at].setInt(0);
+      // A cell no block owns holds no text (new cells are empty and
+      // disown empties them), so it is set without dropping one.
+      new (&page.cells[at]) Value(Value::ofInt(0));
       page.ownedBits[at >> 6] |= uint64_t(1) << (at & 63);
       ++page.owned;
     }

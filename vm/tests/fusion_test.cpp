@@ -247,7 +247,10 @@ TEST(Fusion, EveryOperationInEveryShapeBehavesLikeItsHandler) {
           {"two locals", {a, b, I(WordPFP, 0), I(Load), I(WordPFP, 1), I(Load), I(op), I(Halt)}},
           {"the top and a local", {b, a, I(WordPFP, 0), I(Load), I(op), I(Halt)}},
       };
-      if (isConstant(b)) shapes.push_back({"a constant", {a, b, I(op), I(Halt)}});
+      if (isConstant(b)) {
+        shapes.push_back({"a constant", {a, b, I(op), I(Halt)}});
+        shapes.push_back({"a local and a constant", {a, I(WordPFP, 0), I(Load), b, I(op), I(Halt)}});
+      }
       // Results stored: into a local of each number type through Save; Pop,
       // and into cells found by address (a global, a string global, nothing).
       for (const Instruction& target : {I(CInt, 0), F(0)}) {
