@@ -3,13 +3,12 @@
 
 Each program prints a checksum; the three must agree. Every program runs
 several times in each language, the languages taking turns, and the median
-wall-clock time of the whole
-process is reported, with the ratios Vantic/Lua and Vantic/Python and their
-geometric means, with and without each runtime's start-up. Also reported:
-start-up times (how each is measured is printed with it), the peak resident
-memory of a hello applet run headless, the compiler's speed in lines a
-second and the drawing benchmark (primitives a second by kind, frames a
-second of a scene).
+wall-clock time of the whole process is reported, with the ratios
+Vantic/Lua and Vantic/Python and their geometric means, with and without
+each runtime's start-up. Also reported: start-up times (how each is
+measured is printed with it), the peak resident memory of a hello applet
+run headless, the compiler's speed in lines a second and the drawing
+benchmark (primitives a second by kind, frames a second of a scene).
 """
 import argparse
 import math
