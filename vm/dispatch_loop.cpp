@@ -581,17 +581,22 @@ fuse_LocalElementAddress: {
   in += 4;
   DISPATCH();
 }
-fuse_StepLocal: {
-  uint32_t slot = fp + uint32_t(in->operand.i);
-  if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();
-  uint8_t step = in[1].opcode;
-  int32_t delta = (step == IncA || step == IncB) ? 1 : -1;
-  int32_t updated = int32_t(uint32_t(base[slot].asInt()) + uint32_t(delta));
-  base[slot].intRef() = updated;
-  if (step == IncB || step == DecB) result.setInt(updated);
-  in += 3;
+  // WordPFP n; IncA|IncB|DecA|DecB; Pop on an integer local n; leaves `in`
+  // at the instruction after the Pop.
+#define STEP_LOCAL()                                                              \
+  do {                                                                            \
+    uint32_t slot = fp + uint32_t(in->operand.i);                                 \
+    if (slot >= HEIGHT() || base[slot].type() != vtInt) PLAIN();                  \
+    uint8_t step = in[1].opcode;                                                  \
+    int32_t delta = (step == IncA || step == IncB) ? 1 : -1;                      \
+    int32_t updated = int32_t(uint32_t(base[slot].asInt()) + uint32_t(delta));    \
+    base[slot].intRef() = updated;                                                \
+    if (step == IncB || step == DecB) result.setInt(updated);                     \
+    in += 3;                                                                      \
+  } while (0)
+fuse_StepLocal:
+  STEP_LOCAL();
   DISPATCH();
-}
 fuse_SavePop: {
   if (HEIGHT() < 2) PLAIN();
   Value& v = sp[-1];
@@ -889,6 +894,19 @@ fuse_CallLink: {
     if (a >= HEIGHT() || b >= HEIGHT() || !operation<op>(base[a], base[b], r)) PLAIN(); \
     BRANCH(r.i != 0, jump, 5, 0, HEIGHT() + 1)                                           \
   }
+  // A step, then the test that follows it; the test runs from the
+  // instruction after the step, so a test that leaves its fast path runs
+  // that instruction alone with the step done.
+#define FUSE_StepLocalConstCompareJump(op, jump) \
+  {                                              \
+    STEP_LOCAL();                                \
+    FUSE_LocalConstCompareJump(op, jump)         \
+  }
+#define FUSE_StepLocalLocalCompareJump(op, jump) \
+  {                                              \
+    STEP_LOCAL();                                \
+    FUSE_LocalLocalCompareJump(op, jump)         \
+  }
 #define VANTIC_BRANCH_CODE(family, op, jump) fuse_##family##_##op##_##jump : FUSE_##family(op, jump)
 #define VANTIC_BRANCH_FAMILY_CODE(family) VANTIC_FUSED_BRANCHES(VANTIC_BRANCH_CODE, family)
   VANTIC_FUSED_BRANCH_FAMILIES(VANTIC_BRANCH_FAMILY_CODE)
@@ -899,6 +917,9 @@ fuse_CallLink: {
 #undef FUSE_FloatConstCompareJump
 #undef FUSE_LocalConstCompareJump
 #undef FUSE_LocalLocalCompareJump
+#undef FUSE_StepLocalConstCompareJump
+#undef FUSE_StepLocalLocalCompareJump
+#undef STEP_LOCAL
 #undef BRANCH
 
 off_end:  // the end-of-code instruction, reached by running into it

@@ -110,6 +110,11 @@ uint16_t sequenceAt(const std::vector<Instruction>& code, size_t i) {
   if (matches(code, i, isWordPFP, isLoad, isCInt, isAdd)) return FuseLocalElementAddress;
   if (matches(code, i, isWordPFP, isLoad, isCInt, isConstOperand))
     return operationCode(OperationFamily::LocalConstOp, op(3));
+  if (matches(code, i, isWordPFP, isStep, isPop, isWordPFP, isLoad, isWordPFP, isLoad, isComparison,
+              isConditionalJump))
+    return branchCode(BranchFamily::StepLocalLocalCompareJump, op(7), op(8));
+  if (matches(code, i, isWordPFP, isStep, isPop, isWordPFP, isLoad, isCInt, isComparison, isConditionalJump))
+    return branchCode(BranchFamily::StepLocalConstCompareJump, op(6), op(7));
   if (matches(code, i, isWordPFP, isStep, isPop)) return FuseStepLocal;
   if (matches(code, i, isWordPFP, isLoad, isConstOperand, isSave, isPop))
     return operationCode(OperationFamily::LocalOpSavePop, op(2));

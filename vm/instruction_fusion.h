@@ -64,7 +64,10 @@ namespace vantic {
   X(ConstCompareJump)      /* CInt k; cmp; jump */                            \
   X(FloatConstCompareJump) /* CFloat k; cmp; jump */                          \
   X(LocalConstCompareJump) /* WordPFP n; Load; CInt k; cmp; jump */           \
-  X(LocalLocalCompareJump) /* WordPFP a; Load; WordPFP b; Load; cmp; jump */
+  X(LocalLocalCompareJump) /* WordPFP a; Load; WordPFP b; Load; cmp; jump */      \
+  /* A loop's step and its test: a step of a local, then the last two: */    \
+  X(StepLocalConstCompareJump) /* WordPFP s; step; Pop; WordPFP n; Load; CInt k; cmp; jump */ \
+  X(StepLocalLocalCompareJump) /* WordPFP s; step; Pop; WordPFP a; Load; WordPFP b; Load; cmp; jump */
 
 #define VANTIC_FUSED_COMPARISONS(X, family) \
   X(family, Eq) X(family, NEq) X(family, LT) X(family, LTE) X(family, GT) X(family, GTE)

@@ -279,6 +279,17 @@ TEST(Fusion, EveryOperationInEveryShapeBehavesLikeItsHandler) {
           shapes.push_back({"compare" + on, branch({a, b})});
           shapes.push_back({"two locals" + on, branch({a, b, I(WordPFP, 0), I(Load), I(WordPFP, 1), I(Load)})});
           if (isConstant(b)) shapes.push_back({"a local and a constant" + on, branch({a, I(WordPFP, 0), I(Load), b})});
+          // A loop's step before its test: of another local, or of the
+          // compared one (which need not be an integer).
+          shapes.push_back({"a step, then two locals" + on,
+                            branch({a, b, I(CInt, 5), I(WordPFP, 2), I(IncB), I(Pop), I(WordPFP, 0), I(Load),
+                                    I(WordPFP, 1), I(Load)})});
+          shapes.push_back({"a step of the compared local, then two locals" + on,
+                            branch({a, b, I(WordPFP, 0), I(DecA), I(Pop), I(WordPFP, 0), I(Load), I(WordPFP, 1),
+                                    I(Load)})});
+          if (isConstant(b))
+            shapes.push_back({"a step, then a local and a constant" + on,
+                              branch({a, I(WordPFP, 0), I(IncB), I(Pop), I(WordPFP, 0), I(Load), b})});
         }
       }
       for (const auto& [shape, code] : shapes) {
