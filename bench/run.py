@@ -47,7 +47,7 @@ def peak_memory_kb(command, env=None):
     return int(done.stderr.strip().splitlines()[-1])
 
 
-def median_runs(commands, runs, env=None):
+def median_runs(commands, runs):
     """The median time and the output of each (command, env) pair.
 
     The commands take turns, one run of each per round, so that a slow
