@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QImageReader>
 #include <QPainter>
@@ -28,6 +29,15 @@ QImage readWith(QImageReader& reader) {
   QImage image;
   if (!reader.read(&image)) return {};
   return opaque(image);
+}
+
+// The size the file declares. A .bmp file whose rows are stored top first
+// declares a negative height, which Qt's reader hands on as it is (and
+// reads such a file fine); the picture's height is its magnitude.
+QSize declaredSize(QImageReader& reader) {
+  QSize size = reader.size();
+  if (size.height() < 0 && size.height() != std::numeric_limits<int>::min()) size.setHeight(-size.height());
+  return size;
 }
 
 }  // namespace
@@ -57,7 +67,7 @@ QSize decodedSize(QSize original, int32_t scale, int32_t maxWidth, int32_t maxHe
 QImage decodeImage(const std::string& path, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
   QImageReader reader(QString::fromStdString(path));
   reader.setDecideFormatFromContent(true);
-  QSize original = reader.size();
+  QSize original = declaredSize(reader);
   if (!original.isValid()) return {};
   QSize size = decodedSize(original, scale, maxWidth, maxHeight);
   if (size.width() > kMaxSide || size.height() > kMaxSide || int64_t(size.width()) * size.height() > kMaxPixels)
