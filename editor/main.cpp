@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "editor/editor_app.h"
+#include "platform/pooled_threads/pooled_threads_wait.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv) {
   previousHandler = qInstallMessageHandler(messageHandler);
+  vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vnedit"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vantic Editor"));

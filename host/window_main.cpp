@@ -21,6 +21,7 @@
 #include "platform/device_files.h"
 #include "platform/help_file.h"
 #include "platform/install_layout.h"
+#include "platform/pooled_threads/pooled_threads_wait.h"
 #include "vm/ref_string.h"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   if (options.zoom > 1) ::setenv("QT_SCALE_FACTOR", std::to_string(options.zoom).c_str(), 1);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  PooledThreadsWait pooledThreads;  // goes after the application
   QApplication application(qtArgc, qtArgv);
   if (options.zoom > 1) ::unsetenv("QT_SCALE_FACTOR");
   application.setApplicationName(QStringLiteral("vnrun"));

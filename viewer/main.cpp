@@ -9,6 +9,7 @@
 #include "platform/device_files.h"
 #include "platform/help_file.h"
 #include "platform/install_layout.h"
+#include "platform/pooled_threads/pooled_threads_wait.h"
 #include "viewer/help_address.h"
 #include "viewer/help_instance.h"
 #include "viewer/help_window.h"
@@ -35,6 +36,7 @@ QString installedHelpAddress() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vnhelp"));
   QStringList arguments = QApplication::arguments().mid(1);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "platform/pooled_threads/pooled_threads_wait.h"
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir home;
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
   QDir().mkpath(home.path() + QStringLiteral("/run"));
   ::testing::InitGoogleTest(&argc, argv);
+  vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

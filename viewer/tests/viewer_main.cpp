@@ -5,9 +5,12 @@
 
 #include <QApplication>
 
+#include "platform/pooled_threads/pooled_threads_wait.h"
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

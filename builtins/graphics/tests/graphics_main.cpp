@@ -4,8 +4,11 @@
 
 #include <QGuiApplication>
 
+#include "platform/pooled_threads/pooled_threads_wait.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QGuiApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
