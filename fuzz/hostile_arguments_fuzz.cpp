@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -92,8 +93,8 @@ constexpr std::string_view kFloats[] = {
 };
 constexpr std::string_view kChars[] = {"'\\0'", "'A'", "'\\xFFFF'", "'\\xD800'", "'|'", "'\\\\'"};
 
-// Texts, set at the start of each program; the native path of the registry
-// is the last, added per run.
+// Texts, set at the start of each program ("\\0" and "\\xD800" stand for
+// those characters).
 constexpr std::string_view kTexts[] = {
     "",
     "\\Windows\\registry.db",
@@ -131,7 +132,8 @@ constexpr std::string_view kTexts[] = {
     "STATIC",
     "*.*",
 };
-// Built at run time: longer than a constant may be.
+// Built at run time: texts longer than a constant may be, and the
+// registry's native path in this run's root.
 constexpr std::string_view kBuiltTexts[] = {"longText", "zeroText", "longPath", "storeNative"};
 
 // One call: two bytes choose the row, then one byte each of its arguments;
@@ -220,11 +222,11 @@ std::string program(const uint8_t* data, size_t size, const std::string& storeNa
       "string sr;\nfloat fr;\nchar cr;\n"
       "void main() {\n"
       "  string longText = \"AAAAAAAAAAAAAAAA\";\n"
-      "  for (int i = 0; i < 13; i++) longText = longText + longText;\n"
+      "  for (int a = 0; a < 13; a++) longText = longText + longText;\n"
       "  string zeroText = \"\\x0000\\x0000\\x0000\\x0000\";\n"
-      "  for (int i = 0; i < 10; i++) zeroText = zeroText + zeroText;\n"
+      "  for (int b = 0; b < 10; b++) zeroText = zeroText + zeroText;\n"
       "  string longPath = \"\\\\a\";\n"
-      "  for (int i = 0; i < 11; i++) longPath = longPath + longPath;\n"
+      "  for (int c = 0; c < 11; c++) longPath = longPath + longPath;\n"
       "  string storeNative = " + literal(std::u16string(storeNative.begin(), storeNative.end())) + ";\n";
   for (size_t i = 0; i < std::size(kTexts); ++i) {
     std::u16string text(kTexts[i].begin(), kTexts[i].end());

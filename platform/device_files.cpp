@@ -62,19 +62,19 @@ std::string matchEntry(const std::string& dir, const std::string& name) {
   return found;
 }
 
-// The root as an absolute path, taken against the working folder once, when
-// the program starts: the paths it gives others (registered servers, the
-// command lines of programs it starts, the desktop's file addresses) then
-// name the same folder from anywhere. Links are left as they are.
-std::string absoluteRoot(const std::string& root) {
+}  // namespace
+
+// The root is taken against the working folder once, when the program
+// starts: the paths it gives others (registered servers, the command lines
+// of programs it starts, the desktop's file addresses) then name the same
+// folder from anywhere.
+std::string DeviceFiles::absoluteRoot(const std::string& root) {
   std::error_code ignored;
   std::string path = std::filesystem::absolute(root, ignored).lexically_normal().string();
   if (path.empty()) path = root;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
-
-}  // namespace
 
 std::string DeviceFiles::defaultRoot() {
   if (const char* env = std::getenv("VANTIC_ROOT"); env && *env) return env;
@@ -160,10 +160,12 @@ bool DeviceFiles::holdsSystemStore(const std::string& native) const {
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   struct stat parent;
+  // Names are matched without regard to case, as the device matches them.
   if (stat(folder.c_str(), &parent) == 0 && sameEntry(parent, storeFolder)) {
+    std::u16string key = nameCompareKey(utf16FromUtf8(name));
     for (const char* store : kStoreNames) {
       for (const char* companion : kSqliteCompanions) {
-        if (name == std::string(store) + companion) return true;
+        if (key == nameCompareKey(utf16FromUtf8(std::string(store) + companion))) return true;
       }
     }
   }

@@ -39,6 +39,9 @@ class DeviceFiles {
   std::u16string devicePath(const std::string& native) const;
 
   static std::string defaultRoot();
+  // A root as this object keeps it: absolute against the working folder of
+  // this moment, without a trailing "/" (links are left as they are).
+  static std::string absoluteRoot(const std::string& root);
 
   // The device's own stores, SQLite databases in the root's Windows folder.
   std::string registryFile() const;

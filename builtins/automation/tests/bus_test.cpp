@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 #include "builtins/automation/tests/automation_fixture.h"
 #include "platform/automation/dbus/bus_objects.h"

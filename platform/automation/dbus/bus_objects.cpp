@@ -181,6 +181,8 @@ class DbusObject : public AutomationObject {
 
 }  // namespace
 
+DbusObjects::DbusObjects() : limits_(Limits{}) {}
+
 DbusObjects::DbusObjects(Limits limits) : limits_(limits) {}
 
 // Qt connects to a bus once per process and keeps the connection; until it

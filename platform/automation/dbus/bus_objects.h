@@ -29,7 +29,8 @@ class DbusObjects : public BusObjects {
     std::chrono::milliseconds connect{3000};
     std::chrono::milliseconds call{25000};
   };
-  explicit DbusObjects(Limits limits = {});
+  DbusObjects();
+  explicit DbusObjects(Limits limits);
 
   // `stop` is asked while a wait goes on; true ends it.
   void stopWaitingWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
