@@ -46,9 +46,8 @@ std::string unescaped(std::string_view value) {
   return out;
 }
 
-// The socket of the first entry; none when it is of another kind.
-std::optional<SocketAddress> firstSocket(std::string_view address) {
-  std::string_view entry = address.substr(0, address.find(';'));
+// The socket an entry names; none when it is of another kind.
+std::optional<SocketAddress> socketOf(std::string_view entry) {
   if (!entry.starts_with("unix:")) return std::nullopt;
   std::string_view rest = entry.substr(5);
   while (!rest.empty()) {
@@ -92,6 +91,21 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
   }
 }
 
+// Opens the authentication as every client does (a zero byte, then a
+// request to be known by this process's user) and waits for any answer.
+BusProbe askForAnswer(int fd, std::chrono::steady_clock::time_point deadline, const std::function<bool()>& stop) {
+  char request[64];
+  int length = std::snprintf(request, sizeof request, "%cAUTH EXTERNAL ", '\0');
+  for (char c : std::to_string(::getuid()))
+    length += std::snprintf(request + length, sizeof request - size_t(length), "%02x", unsigned(c));
+  length += std::snprintf(request + length, sizeof request - size_t(length), "\r\n");
+  if (!waitFor(fd, POLLOUT, deadline, stop) || ::send(fd, request, size_t(length), MSG_NOSIGNAL) != length)
+    return BusProbe::Silent;
+  char answer[64];
+  if (!waitFor(fd, POLLIN, deadline, stop)) return BusProbe::Silent;
+  return ::recv(fd, answer, sizeof answer, 0) > 0 ? BusProbe::Answers : BusProbe::Unreachable;
+}
+
 }  // namespace
 
 std::string busAddressOf(bool systemBus) {
@@ -105,26 +119,26 @@ std::string busAddressOf(bool systemBus) {
   return ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) ? "unix:path=" + socket : std::string();
 }
 
+// The entries are tried in order, as the bus library tries them: the first
+// socket that takes the connection decides.
 BusProbe probeBus(std::string_view address, std::chrono::milliseconds limit, const std::function<bool()>& stop) {
-  std::optional<SocketAddress> socket = firstSocket(address);
-  if (!socket) return BusProbe::Unknown;
-  int fd = connectTo(*socket);
-  if (fd < 0) return BusProbe::Unreachable;
+  if (address.empty()) return BusProbe::Unknown;
   auto deadline = std::chrono::steady_clock::now() + limit;
-  // The start of every client's authentication: a zero byte, then a
-  // request to be known by this process's user.
-  char request[64];
-  int length = std::snprintf(request, sizeof request, "%cAUTH EXTERNAL ", '\0');
-  for (char c : std::to_string(::getuid()))
-    length += std::snprintf(request + length, sizeof request - size_t(length), "%02x", unsigned(c));
-  length += std::snprintf(request + length, sizeof request - size_t(length), "\r\n");
-  BusProbe verdict = BusProbe::Silent;
-  if (waitFor(fd, POLLOUT, deadline, stop) && ::send(fd, request, size_t(length), MSG_NOSIGNAL) == length) {
-    char answer[64];
-    if (waitFor(fd, POLLIN, deadline, stop))
-      verdict = ::recv(fd, answer, sizeof answer, 0) > 0 ? BusProbe::Answers : BusProbe::Unreachable;
+  BusProbe verdict = BusProbe::Unreachable;
+  while (!address.empty()) {
+    std::string_view entry = address.substr(0, address.find(';'));
+    address.remove_prefix(std::min(address.size(), entry.size() + 1));
+    std::optional<SocketAddress> socket = socketOf(entry);
+    if (!socket) {
+      if (!entry.empty()) verdict = BusProbe::Unknown;
+      continue;
+    }
+    int fd = connectTo(*socket);
+    if (fd < 0) continue;
+    BusProbe answer = askForAnswer(fd, deadline, stop);
+    ::close(fd);
+    return answer;
   }
-  ::close(fd);
   return verdict;
 }
 

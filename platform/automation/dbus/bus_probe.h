@@ -25,9 +25,11 @@ enum class BusProbe {
 // system's socket. Empty when there is none.
 std::string busAddressOf(bool systemBus);
 
-// Tries the first "unix:path=" or "unix:abstract=" entry of a bus address
-// (entries are separated by ";", values may hold %XX escapes) for at most
-// `limit`, or until `stop` returns true (then Silent).
+// Tries the "unix:path=" and "unix:abstract=" entries of a bus address in
+// order (entries are separated by ";", values may hold %XX escapes): the
+// first that takes the connection is asked, for at most `limit` or until
+// `stop` returns true (then Silent). Unknown for an empty address, or when
+// none took it and some entry is of another kind.
 BusProbe probeBus(std::string_view address, std::chrono::milliseconds limit, const std::function<bool()>& stop);
 
 }  // namespace vantic
