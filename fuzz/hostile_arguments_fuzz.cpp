@@ -351,6 +351,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::path root = workFolder() / "root";
   std::string storeNative = (root / "Windows" / "registry.db").string();
-  run(program(data, size, storeNative));
+  std::string source = program(data, size, storeNative);
+  // For looking into a finding: the program an input makes.
+  if (std::getenv("VANTIC_FUZZ_SHOW_PROGRAM")) std::fprintf(stderr, "%s", source.c_str());
+  run(source);
   return 0;
 }
