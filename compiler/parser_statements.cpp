@@ -160,7 +160,8 @@ void Parser::forStatement() {
 // The switch value is kept in a hidden local slot on top of the stack; each
 // case label is a test that compares it with the label's constant and jumps
 // to the next test when they differ. Code falling into a label jumps over
-// its test.
+// its test. When no test is equal, the last one's failure jumps to the
+// default label wherever it stands (or past the body).
 void Parser::switchStatement() {
   Token where = cur_;
   advance();
@@ -202,6 +203,10 @@ void Parser::switchStatement() {
       if (defaultAt >= 0) error(kMsgMultipleDefault);
       advance();
       expect(Tok::Colon);
+      // Execution starts at the tests, never in a default that comes
+      // first: the way in jumps to the first case label's test (or, with
+      // no case label, back to the default at the end).
+      if (!labelSeen) nextTest = code_.jumpForward(Jmp, kNoChain);
       defaultAt = code_.here();
       labelSeen = true;
       continue;

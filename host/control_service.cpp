@@ -28,15 +28,15 @@ int32_t ControlService::moveWindow(uint32_t window, int32_t x, int32_t y, int32_
 }
 
 int32_t ControlService::insertMenuItem(uint32_t position, uint32_t flags, uint32_t command,
-                                       std::u16string_view text) {
-  return bridge_.call([&] { return window_.insertMenuItem(position, flags, command, text); });
+                                       const PlatformText& text) {
+  return bridge_.call([&] { return window_.insertMenuItem(position, flags, command, text.view()); });
 }
 
 void ControlService::notice(std::u16string_view text, std::u16string_view caption) {
   bridge_.call([&] {
     window_.showForDialog();
     dialogs_.notice(text, caption, &window_);
-    window_.pictureRestored();
+    window_.repaintNow();
   });
 }
 

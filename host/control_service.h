@@ -23,7 +23,7 @@ class ControlService : public ControlHost {
   int32_t sendMessage(uint32_t window, const WindowMessage& message) override;
   int32_t showWindow(uint32_t window, int32_t command) override;
   int32_t moveWindow(uint32_t window, int32_t x, int32_t y, int32_t width, int32_t height) override;
-  int32_t insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, std::u16string_view text) override;
+  int32_t insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, const PlatformText& text) override;
   void notice(std::u16string_view text, std::u16string_view caption) override;
 
  private:

@@ -71,6 +71,8 @@ void InputForwarder::forwardMouse(QWidget* from, QEvent* event) {
   if (!message || alreadyForwarded(event)) return;
   uint32_t keys = (mouse->buttons() & Qt::LeftButton) ? 1u : 0u;
   window_.windowProc(handle_, message, keys, packPoint(at.x(), at.y()));
+  // Now the focus the press gave may be told (event 4 comes before 8).
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) window_.releaseNotices();
 }
 
 void InputForwarder::forwardKey(QEvent* event) {

@@ -263,7 +263,7 @@ int32_t MainWindow::createControl(uint32_t id, ControlCreateRecord* record) {
   Control* control = parent ? controlClasses_.create(upper, parent, *record) : nullptr;
   if (!control) {
     dialogs_.notice(u"Failed to Create Control", u"Error", this);
-    pictureRestored();
+    repaintNow();
     return -1;
   }
   QWidget* widget = control->widget();
@@ -278,11 +278,37 @@ int32_t MainWindow::createControl(uint32_t id, ControlCreateRecord* record) {
   // Notifications go to the parent as WM_COMMAND; a parent control takes
   // them without an event.
   control->setNotify([this, parentHandle, id, handle](uint16_t code) {
-    sendMessage(parentHandle, {WM_COMMAND, uint32_t(makeLong(int32_t(id), code)), int32_t(handle)});
+    sendNotice([this, parentHandle, id, handle, code] {
+      sendMessage(parentHandle, {WM_COMMAND, uint32_t(makeLong(int32_t(id), code)), int32_t(handle)});
+    });
   });
   if (ControlClasses::forwardsInput(upper)) (new InputForwarder(*this, widget, handle, false))->watchAll();
   widget->setVisible((record->style & WS_VISIBLE) != 0);
   return int32_t(id);
+}
+
+// A pen press reaches the window procedure before the control under it
+// takes the focus (the forwarding procedure runs first, then the control's
+// own): the notices the focus change gives wait until the press was
+// forwarded.
+// Whatever happens to the press (a widget that forwards nothing, a menu
+// that runs its own event loop), the notices go out once the event loop
+// runs again.
+void MainWindow::holdNotices() {
+  holdingNotices_ = true;
+  QMetaObject::invokeMethod(this, &MainWindow::releaseNotices, Qt::QueuedConnection);
+}
+
+void MainWindow::releaseNotices() {
+  holdingNotices_ = false;
+  std::vector<std::function<void()>> held;
+  held.swap(heldNotices_);
+  for (const auto& send : held) send();
+}
+
+void MainWindow::sendNotice(std::function<void()> send) {
+  if (holdingNotices_) heldNotices_.push_back(std::move(send));
+  else send();
 }
 
 int32_t MainWindow::sendMessage(uint32_t window, const WindowMessage& m) {
@@ -344,19 +370,21 @@ int32_t MainWindow::insertMenuItem(uint32_t position, uint32_t flags, uint32_t c
 int32_t MainWindow::destroyWindow(uint32_t handle) {
   if (handle == handle_) {
     // Without its main window the runtime has nothing left to show: it
-    // shuts down instead of lingering invisibly.
-    cleanUp();
+    // ends as a close ends it. A running program stops at its next
+    // instruction, runs its exit handler and then closes the window; one
+    // that has ended (or a second request) shuts down at once.
+    closeRequest();
     return 1;
   }
   delete windows_.widget(handle);
   return 1;
 }
 
-int32_t MainWindow::popupMenu(const std::u16string* text, int32_t x, int32_t y) {
-  std::vector<PopupItem> items = parsePopupItems(text ? std::u16string_view(*text) : std::u16string_view());
+int32_t MainWindow::popupMenu(const PlatformText* text, int32_t x, int32_t y) {
+  std::vector<PopupItem> items = parsePopupItems(text ? text->view() : std::u16string_view());
   if (items.empty()) return 0;
   int32_t chosen = dialogs_.popupMenu(items, devicePointToGlobal(x, y), this);
-  pictureRestored();
+  repaintNow();
   return chosen;
 }
 
@@ -372,13 +400,31 @@ void MainWindow::setWaitCursor(bool on) {
 void MainWindow::pictureRestored() {
   if (paintPending_ || cleanedUp_) return;
   paintPending_ = true;
-  QMetaObject::invokeMethod(this, &MainWindow::runPaintRule, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (paintPending_) runPaintRule();  // unless repaintNow() ran it meanwhile
+      },
+      Qt::QueuedConnection);
 }
 
+void MainWindow::repaintNow() {
+  if (cleanedUp_) return;
+  runPaintRule();
+}
+
+void MainWindow::firstPaint() {
+  repaintNow();
+  firstPainted_ = true;
+}
+
+// The paint handler: the picture white, the backing surface over it while
+// the retain flag is set (with the flag off nothing comes back), and the
+// paint event queued for the applet.
 void MainWindow::runPaintRule() {
   paintPending_ = false;
   if (options_.shellMode || cleanedUp_) return;
-  if (host_.drawing.retain) host_.drawing.restoreFromBacking();
+  host_.drawing.repaint();
   screen_->update();
   queue(handle_, WM_PAINT, 0, 0);
 }
@@ -404,9 +450,37 @@ void MainWindow::showEvent(QShowEvent* event) {
   if (QWindow* w = windowHandle()) w->installEventFilter(this);
 }
 
+void MainWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  exposedNow_ = false;  // shown again, it comes back
+}
+
+// The window system shows the picture from its image, which nothing on the
+// desktop can spoil; the picture counts as lost only when the window comes
+// back after it was not shown at all (hidden, minimised), and then the
+// paint rule runs as after a dialog. The window's first showing is not such
+// a return: the start-up paint ran before the applet began (firstPaint), and
+// a paint now would wipe what the applet drew since with the retain flag off.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-    pictureRestored();
+  if (watched == windowHandle()) {
+    switch (event->type()) {
+      case QEvent::Expose: {
+        bool exposed = windowHandle()->isExposed();
+        if (exposed && !exposedNow_ && (exposedBefore_ || !firstPainted_)) pictureRestored();
+        if (exposed) exposedBefore_ = true;
+        exposedNow_ = exposed;
+        break;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        // A real pen press: the widget under it takes the focus before it
+        // sees the press; its focus notices wait until the press has been
+        // forwarded to the window procedure.
+        holdNotices();
+        break;
+      default:
+        break;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -506,7 +580,9 @@ void MainWindow::sendPen(QEvent::Type type, int32_t x, int32_t y) {
   QPoint local = target->mapFrom(screen_, at);
   if (type == QEvent::MouseButtonPress) {
     // A press gives the focus to the first widget under the pen that takes
-    // it by click, as the platform's input handling would.
+    // it by click, as the platform's input handling would; what that
+    // changes is told after the press itself.
+    holdNotices();
     for (QWidget* w = target; w && w != screen_; w = w->parentWidget()) {
       if (w->focusPolicy() & Qt::ClickFocus) {
         w->setFocus(Qt::MouseFocusReason);
@@ -519,6 +595,7 @@ void MainWindow::sendPen(QEvent::Type type, int32_t x, int32_t y) {
   QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, Qt::NoModifier);
   event.setTimestamp(inputTime());
   QApplication::sendEvent(target, &event);
+  if (type == QEvent::MouseButtonPress) releaseNotices();
 }
 
 QWidget* MainWindow::keyTarget() const {

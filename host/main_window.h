@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -103,6 +104,13 @@ class MainWindow : public QWidget {
   void showForDialog();
   // The window's picture had to be restored: runs the paint rule soon.
   void pictureRestored();
+  // The same at once: after a dialog or menu that the applet opened, so
+  // that the picture is repainted before the applet goes on drawing.
+  void repaintNow();
+  // Start-up, before the applet's program begins: the first paint (its
+  // paint event is the first event), after which the window's first
+  // showing restores nothing.
+  void firstPaint();
   // The drawing built-ins changed the picture: the changed area is shown at
   // the next display frame (at most one repaint a frame).
   void showPictureChanges();
@@ -122,6 +130,12 @@ class MainWindow : public QWidget {
   // The handle of the window with the keyboard focus (0: none of ours).
   uint32_t focusHandle() const;
 
+  // Notices of controls (WM_COMMAND to their parent) while a pen press is
+  // on its way: held from before the press changes the focus until it was
+  // forwarded to the window procedure, then sent in order.
+  void holdNotices();
+  void releaseNotices();
+
  signals:
   void shutDown();
 
@@ -129,6 +143,7 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void layoutParts();
@@ -138,9 +153,10 @@ class MainWindow : public QWidget {
   void repaintChangedArea();
   void queue(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam);
   int32_t appletWindowProc(uint32_t window, int32_t message, uint32_t wParam, int32_t lParam);
+  void sendNotice(std::function<void()> send);
   int32_t createControl(uint32_t id, ControlCreateRecord* record);
   int32_t destroyWindow(uint32_t handle);
-  int32_t popupMenu(const std::u16string* text, int32_t x, int32_t y);
+  int32_t popupMenu(const PlatformText* text, int32_t x, int32_t y);
   int32_t mainWindowText(const WindowMessage& message);
   void setWaitCursor(bool on);
   QWidget* keyTarget() const;
@@ -163,7 +179,12 @@ class MainWindow : public QWidget {
   std::function<bool()> stopRequest_;
   std::function<void()> buildShell_;
   std::function<void(int32_t)> shellCommand_;
+  std::vector<std::function<void()>> heldNotices_;
+  bool holdingNotices_ = false;
   bool paintPending_ = false;
+  bool firstPainted_ = false;
+  bool exposedBefore_ = false;  // the window system has shown the window
+  bool exposedNow_ = false;
   bool waitCursor_ = false;
   bool cleanedUp_ = false;
   int32_t clientHeight_ = 0;

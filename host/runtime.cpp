@@ -81,6 +81,10 @@ bool Runtime::start() {
 void Runtime::startApplet() {
   host_.promptRect = promptRectangle(app_.consoleRect);
   window_->createBackingSurface();
+  // The window is painted before the program's first instruction: its
+  // first event is this paint, and nothing the window system does later at
+  // the first showing can wipe what the program draws.
+  window_->firstPaint();
   runtimeHost_ = std::make_unique<RuntimeHost>(RuntimeHost::Parts{options_, nativeAppletPath_, files_, bridge_,
                                                                    *window_, host_, app_, windows_, *dialogs_,
                                                                    channel_.get()});

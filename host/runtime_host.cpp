@@ -33,7 +33,7 @@ int32_t RuntimeHost::windowId(uint32_t window) { return p_.windows.idOf(window);
 void RuntimeHost::outOfMemoryNotice() {
   p_.bridge.call([&] {
     p_.dialogs.notice(u"Program memory is low. Close some programs, then try again.", u"Out of Memory", &p_.window);
-    p_.window.pictureRestored();
+    p_.window.repaintNow();
   });
 }
 
@@ -75,7 +75,7 @@ DialogAnswer RuntimeHost::messageBox(const MessageRequest& request) {
     if (request.ownerless) return p_.dialogs.ask(request, nullptr);
     p_.window.showForDialog();
     DialogAnswer answer = p_.dialogs.ask(request, &p_.window);
-    p_.window.pictureRestored();
+    p_.window.repaintNow();
     return answer;
   });
 }
@@ -85,7 +85,7 @@ std::u16string RuntimeHost::prompt(std::u16string_view caption) {
     const ScreenRect& r = p_.host.promptRect;
     QRect place(p_.window.devicePointToGlobal(r.x, r.y), QSize(r.width, r.height));
     std::u16string typed = p_.dialogs.prompt(caption, place, &p_.window);
-    p_.window.pictureRestored();
+    p_.window.repaintNow();
     return typed;
   });
 }
@@ -93,7 +93,7 @@ std::u16string RuntimeHost::prompt(std::u16string_view caption) {
 std::u16string RuntimeHost::fileDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
   return p_.bridge.call([&] {
     std::u16string path = p_.dialogs.chooseFile(kind, filters, &p_.window);
-    p_.window.pictureRestored();
+    p_.window.repaintNow();
     return path;
   });
 }

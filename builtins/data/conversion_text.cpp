@@ -29,6 +29,9 @@ double roundToSingle(double x) {
 }
 
 std::u16string formatFixedSingle(double x, int32_t digits) {
+  // Not a number has no sign to show, whichever its sign bit
+  // (math_sqrt(-1) gives one with the bit set).
+  if (std::isnan(x)) return u"nan";
   const double single = roundToSingle(x);
   // More digits than this can never fit, whatever the value.
   int precision = std::clamp(digits, 0, int32_t(kFixedTextLimit));

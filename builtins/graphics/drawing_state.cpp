@@ -37,10 +37,10 @@ bool DrawingState::clearToWhite() {
   return addChanged(picture.rect());
 }
 
-void DrawingState::restoreFromBacking() {
+void DrawingState::repaint() {
   std::lock_guard guard(surfaceLock);
   picture.fill(Qt::white);
-  if (!backing.isNull()) {
+  if (retain && !backing.isNull()) {
     QPainter painter(&picture);
     painter.drawImage(0, 0, backing);
   }

@@ -2,7 +2,7 @@
 // font that the drawing built-ins use, and the two screen-sized images they
 // draw on: the window's picture (what the screen shows) and the backing
 // surface (what a repaint restores the picture from while the retain flag
-// is set).
+// is set; with the flag off a repaint leaves the picture white).
 //
 // The images, the retain flag and the changed area are shared between the
 // VM thread, which draws, and the user-interface thread, which shows the
@@ -76,10 +76,13 @@ class DrawingState {
   // Both images white (the backing surface whatever the retain flag).
   // True when the window must be told that the picture changed.
   bool clearToWhite();
-  // The picture copies the backing surface after a white fill, as a repaint
-  // does while the retain flag is set (the window, which asks for it,
-  // repaints itself).
-  void restoreFromBacking();
+  // The picture as the paint handler leaves it: white (the window's
+  // background), with the backing surface copied over it while the retain
+  // flag is set; with the flag off nothing is restored. The flag is read
+  // under the lock, so a drawing made after the flag went off is never
+  // covered by a copy decided before. (The window, which asks for it,
+  // repaints itself.)
+  void repaint();
   QRect client() const { return client_; }
   int32_t bitsPerPixel() const { return bitsPerPixel_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <QBuffer>
@@ -48,11 +49,20 @@ QImage opaque(const QImage& image) {
   return out;
 }
 
+// The size the file declares. A .bmp file whose rows are stored top first
+// declares a negative height, which Qt's reader hands on as it is (and
+// reads such a file fine); the picture's height is its magnitude.
+QSize declaredSize(QImageReader& reader) {
+  QSize size = reader.size();
+  if (size.height() < 0 && size.height() != std::numeric_limits<int>::min()) size.setHeight(-size.height());
+  return size;
+}
+
 // Decodes unless the picture declares a size past the limit: the size is
 // read from the header alone, before anything is decoded (a decoder may
 // hold the whole declared picture while it works, however small the result).
 QImage readWith(QImageReader& reader) {
-  QSize declared = reader.size();
+  QSize declared = declaredSize(reader);
   if (!declared.isValid() || tooLarge(declared)) return {};
   reader.setAutoTransform(false);
   QImage image;
@@ -83,7 +93,7 @@ QSize decodedSize(QSize original, int32_t scale, int32_t maxWidth, int32_t maxHe
 namespace {
 
 QImage decodeScaled(QImageReader& reader, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
-  QSize original = reader.size();
+  QSize original = declaredSize(reader);
   if (!original.isValid()) return {};
   QSize size = decodedSize(original, scale, maxWidth, maxHeight);
   if (tooLarge(size)) return {};

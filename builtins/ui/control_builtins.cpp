@@ -16,9 +16,9 @@ ControlHost* host(Machine& m) { return m.service<ControlHost>(); }
 
 // Copies at most `units - 1` code units and terminates the field.
 template <size_t N>
-void copyField(char16_t (&field)[N], std::u16string_view text) {
+void copyField(char16_t (&field)[N], const PlatformText& text) {
   size_t n = std::min(text.size(), N - 1);
-  std::copy_n(text.begin(), n, field);
+  std::copy_n(text.view().begin(), n, field);
   field[n] = 0;
 }
 
@@ -34,8 +34,8 @@ void create(Machine& m, Value& result, Value* args, int32_t parentId) {
   if (h->findWindowById(id)) return;
   // One record for the process, filled only here on the VM thread.
   ControlCreateRecord& record = m.state<ControlCreateRecord>();
-  copyField(record.className, args[0].textView());
-  copyField(record.text, args[1].textView());
+  copyField(record.className, PlatformText(args[0].textView()));
+  copyField(record.text, PlatformText(args[1].textView()));
   record.style = uint32_t(args[2].asInt());
   record.extendedStyle = uint32_t(args[3].asInt());
   record.x = args[4].asInt();
@@ -101,7 +101,7 @@ void winGetText(Machine& m, Value& result, int, Value* args) {
 }
 
 void winSetText(Machine& m, Value& result, int, Value* args) {
-  std::u16string text(args[1].textView());
+  PlatformText text(args[1].textView());
   WindowMessage set{WM_SETTEXT};
   set.lText = &text;
   result.setInt(sendTo(m, args[0].asInt(), set));
@@ -142,12 +142,12 @@ void winHandle(Machine& m, Value& result, int, Value* args) {
 
 // A ctl_send parameter by its value type: an int as it is, a character
 // zero-extended, a string as a text. Any other type cannot be passed.
-bool passParameter(const Value& value, uint32_t& number, std::u16string& text, const std::u16string*& textField) {
+bool passParameter(const Value& value, uint32_t& number, PlatformText& text, const PlatformText*& textField) {
   switch (value.type()) {
     case vtInt: number = uint32_t(value.asInt()); return true;
     case vtChar: number = value.asChar(); return true;
     case vtString:
-      text = std::u16string(value.textView());
+      text = PlatformText(value.textView());
       textField = &text;
       return true;
     default: return false;
@@ -157,7 +157,7 @@ bool passParameter(const Value& value, uint32_t& number, std::u16string& text, c
 void ctlSend(Machine& m, Value& result, int, Value* args) {
   WindowMessage message{args[1].asInt()};
   uint32_t lParam = 0;
-  std::u16string wText, lText;
+  PlatformText wText, lText;
   if (!passParameter(args[2], message.wParam, wText, message.wText) ||
       !passParameter(args[3], lParam, lText, message.lText)) {
     result.setInt(0);

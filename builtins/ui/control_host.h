@@ -14,6 +14,26 @@
 
 namespace vantic {
 
+// A text on its way into the platform. The platform reads a text up to its
+// first zero character (its texts are NUL-terminated), so what follows a
+// zero inside an applet's string is not part of it: the cut is made here,
+// when the text is made, and every text a row hands to the ControlHost
+// (window and item texts, message parameters, menu items, the fields of
+// the creation record) travels as one of these.
+class PlatformText {
+ public:
+  PlatformText() = default;
+  explicit PlatformText(std::u16string_view text) : text_(text.substr(0, text.find(u'\0'))) {}
+
+  const std::u16string& str() const { return text_; }
+  std::u16string_view view() const { return text_; }
+  size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+
+ private:
+  std::u16string text_;
+};
+
 // The record that control creation fills and passes with HM_CREATECONTROL.
 struct ControlCreateRecord {
   static constexpr size_t kClassUnits = 256;
@@ -32,7 +52,7 @@ struct PrivateMessage {
   int32_t number = 0;
   uint32_t wParam = 0;
   int32_t lParam = 0;
-  const std::u16string* text = nullptr;   // HM_POPUPATPEN, HM_POPUPAT: the item text
+  const PlatformText* text = nullptr;     // HM_POPUPATPEN, HM_POPUPAT: the item text
   ControlCreateRecord* record = nullptr;  // HM_CREATECONTROL
 };
 
@@ -42,8 +62,8 @@ struct WindowMessage {
   int32_t number = 0;
   uint32_t wParam = 0;
   int32_t lParam = 0;
-  const std::u16string* wText = nullptr;  // wParam is this text
-  const std::u16string* lText = nullptr;  // lParam is this text
+  const PlatformText* wText = nullptr;  // wParam is this text
+  const PlatformText* lText = nullptr;  // lParam is this text
   // Where a message that reads out a text (WM_GETTEXT, LB_GETTEXT, ...)
   // writes it; null: nothing is written.
   std::u16string* reply = nullptr;
@@ -68,7 +88,7 @@ class ControlHost {
   virtual int32_t moveWindow(uint32_t window, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
   // Inserts an item into the applet menu; 0 when there is no menu bar or
   // the insertion fails.
-  virtual int32_t insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, std::u16string_view text) = 0;
+  virtual int32_t insertMenuItem(uint32_t position, uint32_t flags, uint32_t command, const PlatformText& text) = 0;
   // A notice owned by the main window (text, caption, OK button).
   virtual void notice(std::u16string_view text, std::u16string_view caption) = 0;
 };

@@ -33,7 +33,7 @@ void idIndex(Machine& m, Value& result, int, Value* args) {
 // (id, text): the text in lParam.
 template <int32_t Message>
 void idText(Machine& m, Value& result, int, Value* args) {
-  std::u16string text(args[1].textView());
+  PlatformText text(args[1].textView());
   WindowMessage message{Message};
   message.lText = &text;
   result.setInt(sendTo(m, args[0].asInt(), message));
@@ -42,7 +42,7 @@ void idText(Machine& m, Value& result, int, Value* args) {
 // (id, index or start, text)
 template <int32_t Message>
 void idIndexText(Machine& m, Value& result, int, Value* args) {
-  std::u16string text(args[2].textView());
+  PlatformText text(args[2].textView());
   WindowMessage message{Message, uint32_t(args[1].asInt())};
   message.lText = &text;
   result.setInt(sendTo(m, args[0].asInt(), message));

@@ -26,7 +26,7 @@ void menuHideBar(Machine& m, Value& result, int, Value*) {
 void menuInsert(Machine& m, Value& result, int, Value* args) {
   ControlHost* h = m.service<ControlHost>();
   result.setInt(h ? h->insertMenuItem(uint32_t(args[1].asInt()), uint32_t(args[2].asInt()),
-                                      uint32_t(args[3].asInt()), args[4].textView())
+                                      uint32_t(args[3].asInt()), PlatformText(args[4].textView()))
                   : 0);
 }
 
@@ -35,12 +35,12 @@ void menuDelete(Machine& m, Value& result, int, Value* args) {
 }
 
 void menuPopup(Machine& m, Value& result, int, Value* args) {
-  std::u16string items(args[0].textView());
+  PlatformText items(args[0].textView());
   result.setInt(sendPrivate(m, {HM_POPUPATPEN, 0, int32_t(items.size()), &items}));
 }
 
 void menuPopupAt(Machine& m, Value& result, int, Value* args) {
-  std::u16string items(args[0].textView());
+  PlatformText items(args[0].textView());
   result.setInt(sendPrivate(m, {HM_POPUPAT, 0, makeLong(args[1].asInt(), args[2].asInt()), &items}));
 }
 

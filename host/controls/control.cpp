@@ -33,8 +33,8 @@ Control* Control::of(const QWidget* widget) {
 QString Control::text() const { return widget_->windowTitle(); }
 void Control::setText(const QString& text) { widget_->setWindowTitle(text); }
 
-QString Control::textOf(const std::u16string* text) {
-  return text ? QString::fromStdU16String(*text) : QString();
+QString Control::textOf(const PlatformText* text) {
+  return text ? QString::fromStdU16String(text->str()) : QString();
 }
 
 int32_t Control::readOut(const QString& text, const WindowMessage& message, uint32_t capacity) {

@@ -41,7 +41,7 @@ class Control : public QObject {
   virtual void setText(const QString& text);
 
   // A text parameter as a string (none: empty).
-  static QString textOf(const std::u16string* text);
+  static QString textOf(const PlatformText* text);
   // Writes `text` for a message that reads one out: at most `capacity - 1`
   // code units into the message's reply (nothing without one). Returns the
   // number of code units written.

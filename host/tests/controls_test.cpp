@@ -111,6 +111,95 @@ TEST_F(ControlRows, TypingIntoAnEditStillEditsIt) {
   EXPECT_EQ(row("win_set_text", {I(61), S(u"x")}).asInt(), 0);
 }
 
+// The pen reaches the main window procedure before the control takes the
+// focus: a tap on an edit gives pen-down (4), the focus notice (8) and
+// pen-up (5), whether the window system or an input script brings it.
+TEST_F(ControlRows, ATapOnAnEditGivesPenDownThenItsFocusThenPenUp) {
+  ASSERT_EQ(create(u"EDIT", 60, WS_VISIBLE | WS_BORDER, u"", 10, 10, 100, 22), 60);
+  ASSERT_EQ(create(u"EDIT", 61, WS_VISIBLE | WS_BORDER, u"", 10, 40, 100, 22), 61);
+  drain();
+  auto expectCommand = [this](int32_t id, uint16_t code) {
+    EXPECT_EQ(fetch(), EV_COMMAND);
+    EXPECT_EQ(host.events.state().sourceId, id);
+    EXPECT_EQ(host.events.state().notifyCode, code);
+  };
+  auto expectPen = [this](int32_t event, int32_t id) {
+    EXPECT_EQ(fetch(), event);
+    EXPECT_EQ(host.events.state().sourceId, id);
+  };
+
+  // As the window system delivers it: through the window, which gives the
+  // focus before the edit sees the press.
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->screen()->mapTo(window.get(), QPoint(20, 20)));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(widget(60)->hasFocus());
+  expectPen(EV_PENDOWN, 60);
+  expectCommand(60, EN_SETFOCUS);
+  expectPen(EV_PENUP, 60);
+  EXPECT_EQ(fetch(), EV_NONE);
+
+  // As an input script gives it, on the other edit: the first one's loss
+  // of the focus is told after the pen-down too.
+  window->sendPen(QEvent::MouseButtonPress, 20, 50);
+  window->sendPen(QEvent::MouseButtonRelease, 20, 50);
+  ASSERT_TRUE(widget(61)->hasFocus());
+  expectPen(EV_PENDOWN, 61);
+  expectCommand(60, EN_KILLFOCUS);
+  expectCommand(61, EN_SETFOCUS);
+  expectPen(EV_PENUP, 61);
+  EXPECT_EQ(fetch(), EV_NONE);
+
+  // Focus given by the applet is told at once.
+  EXPECT_EQ(row("ctl_set_focus", {I(60)}).asInt(), 61);
+  expectCommand(61, EN_KILLFOCUS);
+  expectCommand(60, EN_SETFOCUS);
+}
+
+// Texts with a character 0 inside reach the platform up to the zero, as
+// it reads them, for every row that hands it a text.
+TEST_F(ControlRows, TextsEndAtAZero) {
+  auto zeroed = [](std::u16string_view before, std::u16string_view after) {
+    std::u16string text(before);
+    text += u'\0';
+    text += after;
+    return Value::ofString(text);
+  };
+  ASSERT_EQ(create(u"LISTBOX", 70, WS_VISIBLE), 70);
+  EXPECT_EQ(row("ctl_list_add", {I(70), zeroed(u"one", u"two")}).asInt(), 0);
+  EXPECT_EQ(row("ctl_list_insert", {I(70), I(-1), zeroed(u"three", u"four")}).asInt(), 1);
+  EXPECT_EQ(row("ctl_list_get_text", {I(70), I(0)}).textView(), u"one");
+  EXPECT_EQ(row("ctl_list_get_text", {I(70), I(1)}).textView(), u"three");
+  EXPECT_EQ(row("ctl_list_find", {I(70), I(-1), zeroed(u"thr", u"zzz")}).asInt(), 1);
+
+  ASSERT_EQ(create(u"COMBOBOX", 71, WS_VISIBLE | CBS_DROPDOWN), 71);
+  EXPECT_EQ(row("ctl_combo_add", {I(71), zeroed(u"small", u"large")}).asInt(), 0);
+  EXPECT_EQ(row("ctl_combo_insert", {I(71), I(-1), zeroed(u"red", u"blue")}).asInt(), 1);
+  EXPECT_EQ(row("ctl_combo_get_text", {I(71), I(0)}).textView(), u"small");
+  EXPECT_EQ(row("ctl_combo_get_text", {I(71), I(1)}).textView(), u"red");
+
+  ASSERT_EQ(create(u"EDIT", 72, WS_VISIBLE | WS_BORDER, u"x"), 72);
+  EXPECT_NE(row("win_set_text", {I(72), zeroed(u"ab", u"cd")}).asInt(), 0);
+  EXPECT_EQ(row("win_get_text", {I(72)}).textView(), u"ab");
+  EXPECT_EQ(row("ctl_send", {I(72), I(WM_SETTEXT), I(0), zeroed(u"xy", u"z")}).asInt(), 1);
+  EXPECT_EQ(row("win_get_text", {I(72)}).textView(), u"xy");
+  EXPECT_EQ(row("ctl_send", {I(72), I(EM_REPLACESEL), I(0), zeroed(u"!", u"?")}).asInt(), 0);
+  EXPECT_EQ(row("win_get_text", {I(72)}).textView().find(u'?'), std::u16string_view::npos);
+
+  EXPECT_NE(row("win_set_text", {I(kMainWindowId), zeroed(u"Game", u"junk")}).asInt(), 0);
+  EXPECT_EQ(row("win_get_text", {I(kMainWindowId)}).textView(), u"Game");
+
+  ASSERT_EQ(row("ctl_create", {zeroed(u"BUTTON", u"X"), zeroed(u"OK", u"Cancel"), I(WS_VISIBLE), I(0), I(10),
+                               I(10), I(60), I(24), I(73)})
+                .asInt(),
+            73);
+  EXPECT_EQ(row("win_get_text", {I(73)}).textView(), u"OK");
+
+  ASSERT_NE(window->menuBar(), nullptr);
+  EXPECT_EQ(row("menu_insert", {I(0), I(0), I(int32_t(MF_BYPOSITION)), I(500), zeroed(u"Save", u"All")}).asInt(), 1);
+  ASSERT_NE(window->menuBar()->actionFor(500), nullptr);
+  EXPECT_EQ(window->menuBar()->actionFor(500)->text(), QStringLiteral("Save"));
+}
+
 TEST_F(ControlRows, EditStylesShapeWhatIsTyped) {
   struct Case {
     uint32_t style;
@@ -546,6 +635,22 @@ TEST(PopupMenus, TheChoiceComesFromTheAnswers) {
   std::string shown(text);
   EXPECT_NE(shown.find("Menu: Open|---|Quit"), std::string::npos);
   EXPECT_NE(shown.find("Menu: Hex\n"), std::string::npos);
+}
+
+// The item text is read up to a zero: what follows is not offered.
+TEST(PopupMenus, ItemsEndAtAZero) {
+  Rig rig({u"2", u"quit"}, true);
+  const std::u16string items(u"Open|1\0|Quit|2", 14);
+  ASSERT_EQ(items.substr(6), std::u16string_view(u"\0|Quit|2", 8));
+  EXPECT_EQ(rig.row("menu_popup_at", {S(items), I(10), I(10)}).asInt(), 0);  // no command 2
+  EXPECT_EQ(rig.row("menu_popup", {S(items)}).asInt(), 0);                   // no item Quit
+  std::fflush(rig.log);
+  std::rewind(rig.log);
+  char text[2048] = {};
+  text[std::fread(text, 1, sizeof text - 1, rig.log)] = 0;
+  std::string shown(text);
+  EXPECT_NE(shown.find("Menu: Open\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Quit|"), std::string::npos) << shown;
 }
 
 }  // namespace

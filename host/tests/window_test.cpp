@@ -114,7 +114,8 @@ TEST_F(WindowFixture, PaintIsQueuedWhenThePictureIsRestoredNotForOwnRedraws) {
   EXPECT_EQ(q[0].message, WM_PAINT);
   EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::red));
 
-  // Without the retain flag the picture is left for the applet to redraw.
+  // Without the retain flag nothing is restored: the picture comes back
+  // white, for the applet to redraw.
   host.drawing.retain = 0;
   {
     std::lock_guard lock(host.drawing.surfaceLock);
@@ -123,13 +124,75 @@ TEST_F(WindowFixture, PaintIsQueuedWhenThePictureIsRestoredNotForOwnRedraws) {
   window->pictureRestored();
   QCoreApplication::processEvents();
   EXPECT_EQ(drain().size(), 1u);
-  EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::red));
+  EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::white));
+
+  // At once, for a dialog the applet opened: the paint is queued before
+  // the applet goes on, and one still pending is not run again.
+  {
+    std::lock_guard lock(host.drawing.surfaceLock);
+    host.drawing.picture.fill(Qt::green);
+  }
+  window->pictureRestored();
+  window->repaintNow();
+  EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::white));
+  EXPECT_EQ(drain().size(), 1u);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(drain().empty());
 
   // Hiding and showing the window restores it.
   window->hide();
   window->show();
   EXPECT_TRUE(waitUntil([this] { return host.events.queue().count() > 0; }));
   EXPECT_EQ(drain()[0].message, WM_PAINT);
+}
+
+// The first paint comes before the applet starts; the window's first
+// showing then restores nothing (with the retain flag off it would wipe
+// what the applet drew since), while a later return of the window does.
+TEST(FirstPaint, ComesBeforeTheAppletAndTheFirstShowingRestoresNothing) {
+  StartupOptions options;
+  options.shellMode = false;
+  RuntimeApp app;
+  app.consoleRect = consoleRectangle(options.screenWidth, options.screenHeight);
+  HostState host;
+  WindowTable windows;
+  std::FILE* log = std::tmpfile();
+  AnsweredDialogs dialogs{{}, log};
+  Machine machine;
+  auto drain = [&] {
+    std::vector<QueuedMessage> out;
+    QueuedMessage m;
+    while (host.events.queue().take(m)) out.push_back(m);
+    return out;
+  };
+  {
+    MainWindow window(MainWindow::Parts{options, app, host, windows, dialogs, machine});
+    window.createBackingSurface();
+    window.show();
+    window.firstPaint();  // before the window system has shown it
+    auto q = drain();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].message, WM_PAINT);
+
+    // The applet draws with the retain flag off; the window is shown.
+    host.drawing.retain = 0;
+    {
+      std::lock_guard lock(host.drawing.surfaceLock);
+      host.drawing.picture.fill(Qt::red);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(30);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::red));
+
+    // Hidden and shown again, the picture is lost.
+    window.hide();
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return host.events.queue().count() > 0; }));
+    EXPECT_EQ(drain()[0].message, WM_PAINT);
+    EXPECT_EQ(host.drawing.picture.pixelColor(5, 5), QColor(Qt::white));
+  }
+  std::fclose(log);
 }
 
 TEST_F(WindowFixture, CreatedControlsForwardPenAndKeyInputNamingThemselves) {
@@ -189,6 +252,20 @@ TEST_F(WindowFixture, ControlCreationFailuresAndDestruction) {
   window->toggleConsole();
   ASSERT_NE(window->console(), nullptr);
   EXPECT_TRUE(app.consoleVisible);
+}
+
+// Destroying the main window is a close request: with no program running
+// it shuts down at once.
+TEST_F(WindowFixture, DestroyingTheMainWindowCloses) {
+  int asked = 0;
+  window->setStopRequest([&] { return ++asked == 1; });  // a program runs, and stops
+  EXPECT_EQ(window->privateMessage({HM_DESTROYCONTROL, uint32_t(kMainWindowId), 0}), 1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window->cleanedUp());  // the program stops first, then closes
+  EXPECT_EQ(window->privateMessage({HM_DESTROYCONTROLRANGE, 0, 10}), 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(window->cleanedUp());
+  EXPECT_EQ(shutDowns, 1);
 }
 
 TEST_F(WindowFixture, MenuBarMessages) {

@@ -136,6 +136,10 @@ TEST_F(MathRowsTest, FormatFloatShowsTheSingleValue) {
       {-3.4028234663852886e38, 100, u"-3.402823466385288598117042e+38"},
       {1e300, 2, u"inf"},  // beyond single precision
       {-1e300, 2, u"-inf"},
+      // Not a number, whatever its sign bit.
+      {std::numeric_limits<double>::quiet_NaN(), 2, u"nan"},
+      {std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0), 2, u"nan"},
+      {std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0), 0, u"nan"},
   };
   for (const Case& c : cases) {
     Value got = call("conv_format_float", {number(c.x), integer(c.n)});

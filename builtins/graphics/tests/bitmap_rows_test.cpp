@@ -248,6 +248,73 @@ TEST_F(BitmapRows, PicturesAreReadFromRegularFilesOnly) {
   EXPECT_EQ(countOf(kWhite, QRect(0, 0, 240, 268)), 240 * 268);
 }
 
+// A valid 24-bit .bmp file stored top row first (a negative height in its
+// header), written byte by byte: Qt's writer stores bottom row first.
+std::string topDownBitmap(const std::string& path, int w, int h, uint32_t (*colour)(int, int)) {
+  std::string b;
+  auto u16 = [&](uint32_t v) {
+    b += char(v & 0xFF);
+    b += char(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const uint32_t row = (uint32_t(w) * 3 + 3) / 4 * 4;
+  b += "BM";
+  u32(54 + row * uint32_t(h));
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(uint32_t(w));
+  u32(uint32_t(-h));  // rows top first
+  u16(1);
+  u16(24);
+  u32(0);  // no compression
+  u32(row * uint32_t(h));
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int y = 0; y < h; ++y) {
+    std::string line;
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = colour(x, y);
+      line += char(c & 0xFF);  // blue, green, red
+      line += char(c >> 8 & 0xFF);
+      line += char(c >> 16 & 0xFF);
+    }
+    line.resize(row, '\0');
+    b += line;
+  }
+  std::ofstream(path, std::ios::binary) << b;
+  return path;
+}
+
+TEST_F(BitmapRows, TopDownBitmapFileLoadsAsABottomUpOne) {
+  const std::string path = topDownBitmap(devicePath("top.bmp"), 7, 5, gradient);
+  const std::u16string file = utf16(path);
+  int32_t bitmap = load(path);
+  ASSERT_GT(bitmap, 0);
+  const QImage* image = bitmaps(machine).find(bitmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), QSize(7, 5));
+  EXPECT_EQ(image->pixel(0, 0) & 0xFFFFFF, gradient(0, 0));  // the first row stored is the top
+  EXPECT_EQ(image->pixel(6, 4) & 0xFFFFFF, gradient(6, 4));
+  EXPECT_EQ(bitmaps(machine).find(load(path, 200))->size(), QSize(14, 10));
+
+  // bmp_draw_image draws it as bmp_draw_file does.
+  call("bmp_draw_file", {s(file), i(0), i(0)});
+  call("bmp_draw_image", {s(file), i(20), i(0), i(0), i(0), i(0), i(0)});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      EXPECT_EQ(at(x, y), gradient(x, y)) << x << "," << y;
+      EXPECT_EQ(at(20 + x, y), gradient(x, y)) << x << "," << y;
+    }
+  EXPECT_EQ(at(27, 0), kWhite);
+  EXPECT_EQ(at(20, 5), kWhite);
+}
+
 TEST(DecodedSize, ScaleThenShrinkToFitKeepingTheAspect) {
   struct Case {
     int32_t scale, maxWidth, maxHeight;

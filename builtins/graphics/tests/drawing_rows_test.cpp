@@ -61,9 +61,14 @@ TEST_F(DrawingRows, RetainFlagDecidesWhatARepaintRestores) {
   EXPECT_EQ(backingAt(15, 15), kWhite);
   call("gfx_rectangle", {i(40), i(10), i(50), i(20)});
   EXPECT_EQ(backingAt(45, 15), kRed);
-  state().restoreFromBacking();
+  state().repaint();
   EXPECT_EQ(at(15, 15), kWhite);
   EXPECT_EQ(at(45, 15), kRed);
+  // With the flag off a repaint restores nothing: the picture comes back white.
+  call("gfx_retain_off");
+  state().repaint();
+  EXPECT_EQ(at(45, 15), kWhite);
+  EXPECT_EQ(backingAt(45, 15), kRed);
 }
 
 TEST_F(DrawingRows, ClearWhitensBothImagesWhateverTheRetainFlag) {
