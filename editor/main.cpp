@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 
 #include "editor/editor_app.h"
+#include "platform/device_files.h"
 #include "platform/pooled_threads/pooled_threads_wait.h"
 
 namespace {
@@ -28,6 +30,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A relative device root is made absolute once, before any thread runs:
+  // the editor and the runtimes and viewers it starts (from other folders
+  // too) then use the same folder.
+  if (const char* root = std::getenv("VANTIC_ROOT"); root && *root)
+    ::setenv("VANTIC_ROOT", vantic::DeviceFiles::absoluteRoot(root).c_str(), 1);
   previousHandler = qInstallMessageHandler(messageHandler);
   vantic::PooledThreadsWait pooledThreads;  // goes after the application
   QApplication app(argc, argv);

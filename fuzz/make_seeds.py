@@ -133,3 +133,13 @@ put("image_decode", "bmp_rle8.bin", params + bmp(4, 2, 8, b"\x04\x01\x00\x00\x02
 put("image_decode", "png.bin", bytes([200, 12, 20]) + png(4, 3))
 put("image_decode", "gif.bin", params + bytes.fromhex(
     "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"))
+
+# --- hostile arguments: records of 12 bytes, one call each: two bytes choose
+# the row (modulo the rows the target calls), then one byte per argument
+# chooses its value. Each seed calls 32 rows one after the other with the
+# same choice for every argument: 0 the first value of each pool, 1 the
+# registry and 1, 8 the pipe and 8, 11 a huge picture and 240.
+for start in range(0, 256, 32):
+    for choice in (0, 1, 8, 11):
+        seed = b"".join(bytes([0, row]) + bytes([choice]) * 10 for row in range(start, start + 32))
+        put("hostile_arguments", "rows%03d_arg%02d.bin" % (start, choice), seed)

@@ -97,6 +97,8 @@ void Runtime::startApplet() {
   machine_.setService<DeviceFiles>(const_cast<DeviceFiles*>(&files_));
   if (registry_.openStatus() == RegistryStatus::kSuccess) machine_.setService<Registry>(&registry_);
   lendSystemHost();
+  // A close request ends a wait on a message bus.
+  busObjects_.stopWaitingWhen([this] { return machine_.halt.load(); });
   machine_.setService<BusObjects>(&busObjects_);
   mapSerialPorts();
   machine_.setService<PortMap>(&serialPorts_);

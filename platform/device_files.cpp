@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,18 @@ std::string matchEntry(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+// The root is taken against the working folder once, when the program
+// starts: the paths it gives others (registered servers, the command lines
+// of programs it starts, the desktop's file addresses) then name the same
+// folder from anywhere.
+std::string DeviceFiles::absoluteRoot(const std::string& root) {
+  std::error_code ignored;
+  std::string path = std::filesystem::absolute(root, ignored).lexically_normal().string();
+  if (path.empty()) path = root;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 std::string DeviceFiles::defaultRoot() {
   if (const char* env = std::getenv("VANTIC_ROOT"); env && *env) return env;
   std::string data;
@@ -75,8 +88,7 @@ std::string DeviceFiles::defaultRoot() {
   return data + "/vantic/device";
 }
 
-DeviceFiles::DeviceFiles(std::string root) : root_(root.empty() ? defaultRoot() : std::move(root)) {
-  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+DeviceFiles::DeviceFiles(std::string root) : root_(absoluteRoot(root.empty() ? defaultRoot() : std::move(root))) {
   ready_ = makeDirectories(root_);
   for (const char* folder : {"My Documents", "temp", "Windows"}) {
     ready_ = makeDirectories(root_ + "/" + folder) && ready_;
@@ -148,10 +160,22 @@ bool DeviceFiles::holdsSystemStore(const std::string& native) const {
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   struct stat parent;
-  if (stat(folder.c_str(), &parent) != 0 || !sameEntry(parent, storeFolder)) return false;
+  // Names are matched without regard to case, as the device matches them.
+  if (stat(folder.c_str(), &parent) == 0 && sameEntry(parent, storeFolder)) {
+    std::u16string key = nameCompareKey(utf16FromUtf8(name));
+    for (const char* store : kStoreNames) {
+      for (const char* companion : kSqliteCompanions) {
+        if (key == nameCompareKey(utf16FromUtf8(std::string(store) + companion))) return true;
+      }
+    }
+  }
+  // A store under another name: a link that leads to one.
+  if (stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   for (const char* store : kStoreNames) {
     for (const char* companion : kSqliteCompanions) {
-      if (name == std::string(store) + companion) return true;
+      struct stat file;
+      std::string path = root_ + "/" + kStoreFolder + "/" + store + companion;
+      if (stat(path.c_str(), &file) == 0 && sameEntry(file, st)) return true;
     }
   }
   return false;

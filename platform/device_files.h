@@ -16,8 +16,10 @@ namespace vantic {
 class DeviceFiles {
  public:
   // Uses `root`, or when empty $VANTIC_ROOT, or
-  // ${XDG_DATA_HOME:-$HOME/.local/share}/vantic/device. The root and its
-  // folders "My Documents", "temp" and "Windows" are created when missing.
+  // ${XDG_DATA_HOME:-$HOME/.local/share}/vantic/device, made absolute against
+  // the working folder of this moment (a relative root names the same folder
+  // for every path this object gives out). The root and its folders
+  // "My Documents", "temp" and "Windows" are created when missing.
   explicit DeviceFiles(std::string root = {});
 
   const std::string& root() const { return root_; }
@@ -37,14 +39,19 @@ class DeviceFiles {
   std::u16string devicePath(const std::string& native) const;
 
   static std::string defaultRoot();
+  // A root as this object keeps it: absolute against the working folder of
+  // this moment, without a trailing "/" (links are left as they are).
+  static std::string absoluteRoot(const std::string& root);
 
   // The device's own stores, SQLite databases in the root's Windows folder.
   std::string registryFile() const;
   std::string objectStoreFile() const;
   // True when a native path names one of the stores or a file SQLite keeps
-  // beside one (its -journal, -wal and -shm files, existing or not), or a
-  // folder that holds them. The file rows treat these as held open by the
-  // system: they never delete, move, replace or write them.
+  // beside one (its -journal, -wal and -shm files, existing or not), a link
+  // that leads to one of them, or a folder that holds them. This is the one
+  // check every row that changes a file goes through (the file rows, and
+  // device_file_writer.h for whole files): they treat these as held open by
+  // the system and never delete, move, replace or write them.
   bool holdsSystemStore(const std::string& native) const;
 
   // The entry of native folder `folder` whose name matches `name` without

@@ -107,7 +107,8 @@ bool isHeldByAnOpener(const std::string& path) {
 
 bool copyFile(const std::string& source, const std::string& destination, bool failIfExists) {
   if (source.empty() || destination.empty()) return false;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking: a pipe is refused below without waiting for a writer.
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   struct stat from, to;
   bool ok = fstat(in, &from) == 0 && S_ISREG(from.st_mode);

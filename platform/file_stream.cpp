@@ -14,6 +14,13 @@ namespace {
 
 int32_t low32(off_t value) { return int32_t(uint32_t(uint64_t(value))); }
 
+// A descriptor opened without blocking: a pipe stays so (a read gives what
+// is there, also when this handle is the pipe's only writer); anything else
+// reads and writes as usual from here on.
+bool keepsUsualBlocking(int fd, const struct stat& st) {
+  return S_ISFIFO(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 int32_t FileStream::open(int32_t flags) {
@@ -21,7 +28,9 @@ int32_t FileStream::open(int32_t flags) {
   static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
   int32_t access = flags & open_flags::kAccessMask;
   if (access == 3) return kOpenFailed;
-  int oflags = kAccess[access] | O_CLOEXEC | O_NOCTTY;
+  // Non-blocking, so that a pipe without a partner does not hold the open
+  // for ever.
+  int oflags = kAccess[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (flags & open_flags::kCreate) {
     oflags |= (flags & open_flags::kKeepExisting) ? O_CREAT : O_CREAT | O_TRUNC;
   }
@@ -33,7 +42,7 @@ int32_t FileStream::open(int32_t flags) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kOpenFailed;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !keepsUsualBlocking(fd, st)) {
     ::close(fd);
     return kOpenFailed;
   }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "vm/shared_library.h"
+
 namespace vantic {
 
 ServerRegistration registerServerLibrary(const std::string& path) {
@@ -11,7 +13,7 @@ ServerRegistration registerServerLibrary(const std::string& path) {
   // A name without "/" would be looked for on the system's library path;
   // the caller has already mapped it to a file.
   std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = openSharedLibrary(file);
   if (!library) return ServerRegistration::NotLoaded;
   using EntryPoint = int32_t (*)();
   auto entry = reinterpret_cast<EntryPoint>(::dlsym(library, "DllRegisterServer"));

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "platform/ansi_code_page.h"
+#include "platform/device_file_writer.h"
 #include "platform/name_case.h"
 
 namespace vantic {
@@ -50,26 +50,12 @@ std::optional<std::string> shortcutBytes(std::u16string_view target) {
   return std::to_string(target.size()) + "#" + ansi;
 }
 
-bool writeShortcut(const std::string& path, std::u16string_view target) {
+bool writeShortcut(const DeviceFiles& files, const std::string& path, std::u16string_view target) {
   std::optional<std::string> bytes = shortcutBytes(target);
   if (!bytes) return false;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || !readShortcut(path))) return false;
-  // Written beside and renamed over, so that a reader never sees half a file.
-  std::string temporary = path + ".partial-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << *bytes;
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return writeWholeFile(files, path, *bytes);
 }
 
 std::optional<std::u16string> readShortcut(const std::string& path) {

@@ -10,6 +10,8 @@
 
 namespace vantic {
 
+class DeviceFiles;
+
 struct ShortcutTarget {
   std::u16string path;
   std::u16string parameters;
@@ -22,9 +24,10 @@ bool isShortcutName(std::u16string_view name);
 // character the ANSI code page cannot hold (it could not be read back).
 std::optional<std::string> shortcutBytes(std::u16string_view target);
 
-// Writes the shortcut file at native path `path`. An existing shortcut is
-// replaced; any other existing file is left alone and false returned.
-bool writeShortcut(const std::string& path, std::u16string_view target);
+// Writes the shortcut file at native path `path` (device_file_writer.h). An
+// existing shortcut is replaced; any other existing file is left alone and
+// false returned.
+bool writeShortcut(const DeviceFiles& files, const std::string& path, std::u16string_view target);
 
 // The target a shortcut file names; none when the file is missing or not a
 // shortcut.

@@ -47,10 +47,15 @@ bool SoundOutput::playing() const { return playing_; }
 bool SoundOutput::play(std::shared_ptr<const PcmSound> sound, Request request) {
   if (request.noStop && playing_) return false;
   stop();
-  if (!sound || sound->frames() == 0) return true;
+  if (!sound) return true;
   std::lock_guard lock(mutex_);
   auto* pcm = openDevice(device_, *sound);
   if (!pcm) return false;
+  // A sound without samples has played once the device took it.
+  if (sound->frames() == 0) {
+    snd_pcm_close(static_cast<snd_pcm_t*>(pcm));
+    return true;
+  }
   pcm_ = pcm;
   stopRequested_ = false;
   playing_ = true;

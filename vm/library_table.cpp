@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "vm/machine.h"
+#include "vm/shared_library.h"
 
 namespace vantic {
 namespace {
@@ -176,7 +177,7 @@ void LibraryTable::load(Machine& machine, LibraryRecord& record) {
   std::u16string_view name = record.name.view();
   std::string path = machine.host() ? machine.host()->locateLibrary(name) : std::string();
   if (path.empty()) path = utf8FromUtf16(name);
-  record.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  record.module = openSharedLibrary(path);
   if (!record.module) {
     showLibraryMessage(machine,
                        u"This program requires %s dynamic link library (DLL)\n"

@@ -47,9 +47,12 @@ struct OwnedException {
   }
 };
 
-// The error box: no owner, caption "COM ERROR", error icon, OK.
+// The error box: no owner, caption "COM ERROR", error icon, OK. None once
+// the program is asked to stop: a call cut short by a close is no error to
+// show on the way out.
 void showError(Machine& m, std::u16string_view operation, VnResult result, OwnedException& exception,
                uint32_t argumentError) {
+  if (m.halt) return;
   if (result == VN_DISP_E_EXCEPTION && exception.info.deferredFill) exception.info.deferredFill(&exception.info);
   std::u16string text = automationErrorText(operation, result, exception.info, argumentError);
   if (UiHost* ui = m.service<UiHost>()) {

@@ -1,6 +1,7 @@
 // Bitmaps and images: drawing picture files, bitmap handles, copying and
 // stretching them with a raster operation, transparent drawing and screen
 // captures.
+#include <string_view>
 #include <vector>
 
 #include "builtins/graphics/bitmap_table.h"
@@ -9,8 +10,8 @@
 #include "builtins/graphics/image_files.h"
 #include "builtins/graphics/raster_operations.h"
 #include "builtins/graphics/surface_painting.h"
+#include "platform/device_file_writer.h"
 #include "platform/device_files.h"
-#include "platform/file_stream.h"
 
 namespace vantic {
 namespace {
@@ -21,10 +22,12 @@ constexpr uint32_t kPattern = 0xFFFFFFFFu;
 // Captures larger than this many pixels are not written.
 constexpr int64_t kMaxCapturePixels = int64_t(1) << 24;
 
-std::string nativePath(Machine& m, const Value& path) {
+const DeviceFiles& deviceFiles(Machine& m) {
   const DeviceFiles* files = m.service<DeviceFiles>();
-  return (files ? *files : m.state<DeviceFiles>()).nativePath(path.textView());
+  return files ? *files : m.state<DeviceFiles>();
 }
+
+std::string nativePath(Machine& m, const Value& path) { return deviceFiles(m).nativePath(path.textView()); }
 
 raster::PixelArea areaOf(QImage& image) {
   return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
@@ -142,8 +145,9 @@ void drawTransparent(Machine& m, Value& result, int, Value* a) {
 
 // The window's pixels at (x, y), width by height, at the screen's depth, as
 // a .bmp file. Parts outside the picture come out black. Nothing is written
-// for an empty or unreasonably large area, or when the file cannot be
-// opened.
+// for an empty or unreasonably large area, or where no whole file may be
+// written (device_file_writer.h: the stores, folders, pipes, devices,
+// read-only files).
 void saveScreen(Machine& m, Value&, int, Value* a) {
   DrawingSurface* s = drawingSurface(m);
   int32_t x = a[0].asInt(), y = a[1].asInt(), width = a[2].asInt(), height = a[3].asInt();
@@ -157,11 +161,8 @@ void saveScreen(Machine& m, Value&, int, Value* a) {
   }
   std::vector<uint8_t> bytes = encodeCapture(areaOf(std::as_const(capture)), state.bitsPerPixel());
   if (bytes.empty()) return;
-  FileStream file;
-  file.path = nativePath(m, a[4]);
-  if (file.open(open_flags::kCreate | 1) != 0) return;
-  file.write(bytes.data(), int32_t(bytes.size()));
-  file.close();
+  writeWholeFile(deviceFiles(m), nativePath(m, a[4]),
+                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace

@@ -3,16 +3,41 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+
+#include "vm/applet_format.h"
 
 namespace vantic {
 namespace {
 
-// Larger results are refused: 64 million pixels, 256 MB at 32 bits.
+// Larger pictures are refused, as declared and as decoded: 64 million
+// pixels, 256 MB at 32 bits.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 constexpr int64_t kMaxSide = 32768;
+// Larger files are not read.
+constexpr size_t kMaxPictureFileBytes = size_t(256) << 20;
+
+bool tooLarge(QSize size) {
+  return size.width() > kMaxSide || size.height() > kMaxSide || int64_t(size.width()) * size.height() > kMaxPixels;
+}
+
+// Runs `decode` on a reader of the file's bytes, taken from a regular file
+// only: a pipe or a device is refused without being read or waited on. The
+// format is the one named, or (null) the one the content shows.
+template <class Decode>
+QImage withPictureFile(const std::string& path, const char* format, Decode decode) {
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path, kMaxPictureFileBytes, bytes)) return {};
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, format);
+  reader.setDecideFormatFromContent(format == nullptr);
+  return decode(reader);
+}
 
 QImage opaque(const QImage& image) {
   if (image.isNull()) return {};
@@ -24,13 +49,6 @@ QImage opaque(const QImage& image) {
   return out;
 }
 
-QImage readWith(QImageReader& reader) {
-  reader.setAutoTransform(false);
-  QImage image;
-  if (!reader.read(&image)) return {};
-  return opaque(image);
-}
-
 // The size the file declares. A .bmp file whose rows are stored top first
 // declares a negative height, which Qt's reader hands on as it is (and
 // reads such a file fine); the picture's height is its magnitude.
@@ -40,13 +58,21 @@ QSize declaredSize(QImageReader& reader) {
   return size;
 }
 
+// Decodes unless the picture declares a size past the limit: the size is
+// read from the header alone, before anything is decoded (a decoder may
+// hold the whole declared picture while it works, however small the result).
+QImage readWith(QImageReader& reader) {
+  QSize declared = declaredSize(reader);
+  if (!declared.isValid() || tooLarge(declared)) return {};
+  reader.setAutoTransform(false);
+  QImage image;
+  if (!reader.read(&image)) return {};
+  return opaque(image);
+}
+
 }  // namespace
 
-QImage loadBitmapFile(const std::string& path) {
-  QImageReader reader(QString::fromStdString(path), "bmp");
-  reader.setDecideFormatFromContent(false);
-  return readWith(reader);
-}
+QImage loadBitmapFile(const std::string& path) { return withPictureFile(path, "bmp", readWith); }
 
 QSize decodedSize(QSize original, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
   double w = original.width(), h = original.height();
@@ -64,18 +90,24 @@ QSize decodedSize(QSize original, int32_t scale, int32_t maxWidth, int32_t maxHe
   return QSize(int(std::min<double>(w, kMaxSide + 1)), int(std::min<double>(h, kMaxSide + 1)));
 }
 
-QImage decodeImage(const std::string& path, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
-  QImageReader reader(QString::fromStdString(path));
-  reader.setDecideFormatFromContent(true);
+namespace {
+
+QImage decodeScaled(QImageReader& reader, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
   QSize original = declaredSize(reader);
   if (!original.isValid()) return {};
   QSize size = decodedSize(original, scale, maxWidth, maxHeight);
-  if (size.width() > kMaxSide || size.height() > kMaxSide || int64_t(size.width()) * size.height() > kMaxPixels)
-    return {};
+  if (tooLarge(size)) return {};
   if (size != original) reader.setScaledSize(size);
   QImage image = readWith(reader);
   if (!image.isNull() && image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image;
+}
+
+}  // namespace
+
+QImage decodeImage(const std::string& path, int32_t scale, int32_t maxWidth, int32_t maxHeight) {
+  return withPictureFile(path, nullptr,
+                         [&](QImageReader& reader) { return decodeScaled(reader, scale, maxWidth, maxHeight); });
 }
 
 }  // namespace vantic

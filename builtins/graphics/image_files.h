@@ -10,6 +10,10 @@
 
 namespace vantic {
 
+// Pictures are read from regular files only (a pipe or a device is refused
+// without waiting on it), and a picture whose header declares more than
+// 64 million pixels, or a side over 32768, is refused before it is decoded.
+
 // A .bmp file, as the platform's bitmap-file loader reads it; null when the
 // file is missing or not a bitmap file.
 QImage loadBitmapFile(const std::string& path);

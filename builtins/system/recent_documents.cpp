@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/device_file_writer.h"
 #include "platform/device_files.h"
 #include "platform/shortcut_file.h"
 #include "vm/ref_string.h"
@@ -71,11 +71,11 @@ void addRecentDocument(const DeviceFiles& files, std::u16string_view path) {
   std::string folder = files.nativePath(kRecentFolder);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  writeShortcut(folder + "/" + utf8FromUtf16(name) + ".lnk", path);
+  writeShortcut(files, folder + "/" + utf8FromUtf16(name) + ".lnk", path);
 
   std::string native = files.nativePath(path);
   struct stat info {};
-  if (::stat(native.c_str(), &info) == 0) addToDesktopRecentList(desktopRecentList(), native);
+  if (::stat(native.c_str(), &info) == 0) addToDesktopRecentList(files, desktopRecentList(), native);
 }
 
 std::string desktopRecentList() {
@@ -86,7 +86,7 @@ std::string desktopRecentList() {
   return std::string(home) + "/.local/share/recently-used.xbel";
 }
 
-bool addToDesktopRecentList(const std::string& listPath, const std::string& nativeFile) {
+bool addToDesktopRecentList(const DeviceFiles& files, const std::string& listPath, const std::string& nativeFile) {
   if (listPath.empty()) return false;
   std::ifstream in(listPath, std::ios::binary);
   if (!in) return false;
@@ -100,20 +100,7 @@ bool addToDesktopRecentList(const std::string& listPath, const std::string& nati
   std::string uri = fileUri(nativeFile);
   if (list.find("href=\"" + uri + "\"") != std::string::npos) return false;
   list.insert(end, bookmark(uri));
-  std::string temporary = listPath + ".vantic-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << list;
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), listPath.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return writeWholeFile(files, listPath, list);
 }
 
 }  // namespace vantic

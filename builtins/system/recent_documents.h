@@ -18,7 +18,8 @@ void addRecentDocument(const DeviceFiles& files, std::u16string_view path);
 std::string desktopRecentList();
 
 // Adds the native file to the desktop's list when the list exists, is one
-// this code can extend, and does not have the file yet. False otherwise.
-bool addToDesktopRecentList(const std::string& listPath, const std::string& nativeFile);
+// this code can extend, and does not have the file yet (written through
+// device_file_writer.h). False otherwise.
+bool addToDesktopRecentList(const DeviceFiles& files, const std::string& listPath, const std::string& nativeFile);
 
 }  // namespace vantic

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +40,15 @@ std::string sh(std::string_view word) {
   return quoted + "'";
 }
 
+// Newer systemd expands $NAME in a transient job's command line unless told
+// not to; one that does not know the switch refuses it, before it would
+// answer --version.
+constexpr const char* kNoExpansion = "--expand-environment=no";
+
+bool knowsOption(const std::string& scheduler, const char* option) {
+  return runWithin({scheduler, {option, "--version"}, {}}, kSchedulerWait) == ProcessVerdict::Succeeded;
+}
+
 ProcessRequest systemdRequest(const std::string& scheduler, const std::vector<std::string>& command,
                               const TimeFields& when, int job) {
   std::string stamp = atTimeText(when);
@@ -50,6 +60,8 @@ ProcessRequest systemdRequest(const std::string& scheduler, const std::vector<st
                          {}};
   for (const char* name : kJobEnvironment)
     if (const char* value = std::getenv(name)) request.arguments.push_back(std::string("--setenv=") + name + "=" + value);
+  // The command reaches the job as written, "$" and all.
+  if (knowsOption(scheduler, kNoExpansion)) request.arguments.push_back(kNoExpansion);
   request.arguments.push_back("--");
   request.arguments.insert(request.arguments.end(), command.begin(), command.end());
   return request;
@@ -70,10 +82,14 @@ struct Scheduler {
 };
 constexpr Scheduler kSchedulers[] = {{"systemd-run", systemdRequest}, {"at", atRequest}};
 
-// The command that starts `program` later: an applet through a runtime,
-// anything else as a program file of its own. Empty when there is none.
+// The command that starts `program` later: an applet (a file that is there)
+// through a runtime, anything else as a program file of its own. Empty when
+// there is none.
 std::vector<std::string> jobCommand(Machine& m, std::u16string_view program) {
   if (isAppletName(program)) {
+    struct stat applet {};
+    std::string native = machineFiles(m).nativePath(program);
+    if (::stat(native.c_str(), &applet) != 0 || !S_ISREG(applet.st_mode)) return {};
     ProcessRequest runtime = runtimeRequest(m, program);
     if (runtime.program.empty()) return {};
     std::vector<std::string> command{runtime.program};

@@ -104,7 +104,7 @@ void sysShellExecute(Machine& m, Value& result, int, Value* args) {
 
 void sysCreateShortcut(Machine& m, Value& result, int, Value* args) {
   std::string native = machineFiles(m).nativePath(args[0].textView());
-  result.setInt(writeShortcut(native, args[1].textView()) ? 1 : 0);
+  result.setInt(writeShortcut(machineFiles(m), native, args[1].textView()) ? 1 : 0);
 }
 
 void sysAddRecentDoc(Machine& m, Value&, int, Value* args) { addRecentDocument(machineFiles(m), args[0].textView()); }

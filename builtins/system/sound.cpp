@@ -1,8 +1,6 @@
 // sys_beep and sys_play_sound: the system sounds and WAV files, played on
 // the sound device. Without a device both return at once.
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/name_case.h"
 #include "platform/pcm_sound.h"
 #include "platform/sound_output.h"
+#include "vm/applet_format.h"
 #include "vm/machine.h"
 
 namespace vantic {
@@ -36,7 +35,7 @@ constexpr uint32_t kBeepDefault = 0x00, kBeepError = 0x10, kBeepQuestion = 0x20,
 constexpr uint32_t kNoBeep = 0xFFFFFFFF;
 
 // A WAV file larger than this is not read.
-constexpr std::streamsize kMaxSoundFileBytes = 256 << 20;
+constexpr size_t kMaxSoundFileBytes = size_t(256) << 20;
 
 // The system sounds: their names, the message-sound type that plays them,
 // and the notes they are made of.
@@ -78,15 +77,11 @@ const SystemSound& beepSound(uint32_t type) {
   return kSystemSounds[0];
 }
 
+// A WAV file, read from a regular file only: a pipe or a device is refused
+// without being read or waited on.
 std::shared_ptr<const PcmSound> waveFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  in.seekg(0, std::ios::end);
-  std::streamsize size = in.tellg();
-  if (size < 0 || size > kMaxSoundFileBytes) return nullptr;
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path, kMaxSoundFileBytes, bytes)) return nullptr;
   std::optional<PcmSound> sound = decodeWave(bytes);
   return sound ? std::make_shared<PcmSound>(std::move(*sound)) : nullptr;
 }

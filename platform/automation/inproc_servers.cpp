@@ -6,6 +6,7 @@
 
 #include "platform/device_files.h"
 #include "platform/registry.h"
+#include "vm/shared_library.h"
 
 namespace vantic {
 namespace {
@@ -64,7 +65,7 @@ std::unique_ptr<AutomationObject> createInprocObject(Registry& registry, const D
                                                      const VnGuid& clsid) {
   std::string path = serverLibrary(registry, files, clsid);
   if (path.empty()) return nullptr;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = openSharedLibrary(path);
   if (!library) return nullptr;
   auto getClassObject = entryPoint<VnGetClassObjectFunction>(library, VN_GET_CLASS_OBJECT_NAME);
   if (!getClassObject) {

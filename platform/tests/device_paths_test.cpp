@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -30,6 +31,23 @@ TEST(DevicePaths, CreatesTheRootAndItsFolders) {
     EXPECT_EQ(stat((nested + "/" + folder).c_str(), &st), 0) << folder;
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
   }
+}
+
+// A relative root is taken against the working folder once: every path
+// given out afterwards is absolute and names that folder, wherever the
+// process goes next.
+TEST(DevicePaths, ARelativeRootIsMadeAbsoluteOnce) {
+  TempDeviceRoot temp;
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  std::string here = std::filesystem::current_path().string();
+  DeviceFiles files("dev/../dev/");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(files.root(), here + "/dev");
+  EXPECT_EQ(files.nativePath(u"\\My Documents\\a.txt"), here + "/dev/My Documents/a.txt");
+  EXPECT_EQ(files.nativePath(u"x.txt"), here + "/dev/x.txt");
+  EXPECT_EQ(files.registryFile(), here + "/dev/Windows/registry.db");
+  EXPECT_EQ(files.devicePath(here + "/dev/temp/b"), u"\\temp\\b");
 }
 
 // Runtimes started together on a root that does not exist yet all find it

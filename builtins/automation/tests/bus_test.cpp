@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 #include "builtins/automation/tests/automation_fixture.h"
 #include "platform/automation/dbus/bus_objects.h"
@@ -287,6 +288,50 @@ TEST_F(BusAutomation, UnknownMembersAndWrongArguments) {
   host.shown.clear();
   put(2, i(5));
   EXPECT_EQ(call("com_get", {i(object), i(999), i(int32_t(cell(2)))}).asInt(), 0);
+  EXPECT_TRUE(host.shown.empty());
+}
+
+// The Stall calls the service has received.
+int stalledCalls() {
+  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.vantic.TestService"),
+                                                    QStringLiteral("/org/vantic/Test"),
+                                                    QStringLiteral("org.vantic.Test"), QStringLiteral("Stalled"));
+  QDBusMessage reply = QDBusConnection::sessionBus().call(ask);
+  return reply.arguments().isEmpty() ? -1 : reply.arguments().constFirst().toInt();
+}
+
+TEST_F(BusAutomation, ACallThatIsNeverAnsweredFailsWhenItsTimeIsOver) {
+  DbusObjects shortCalls({std::chrono::seconds(3), std::chrono::milliseconds(300)});
+  machine.setService<BusObjects>(&shortCalls);
+  put(15, i(0));
+  ASSERT_EQ(call("com_create", {s(kAddress), i(int32_t(cell(15)))}).asInt(), 1);
+  object = at(15).asInt();
+  int32_t result = -1;
+  EXPECT_EQ(invoke(id(u"Stall"), &result).textView(), u"untouched");
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_TRUE(host.shown[0].text.starts_with(u"COMInvoke: Error 0: org.freedesktop.DBus.Error.NoReply"))
+      << std::string(host.shown[0].text.begin(), host.shown[0].text.end());
+}
+
+TEST_F(BusAutomation, ACloseRequestEndsAWaitForAnAnswer) {
+  // Only the close request can end this wait; then no error box is shown.
+  DbusObjects longCalls({std::chrono::seconds(3), std::chrono::hours(1)});
+  longCalls.stopWaitingWhen([this] { return machine.halt.load(); });
+  machine.setService<BusObjects>(&longCalls);
+  put(15, i(0));
+  ASSERT_EQ(call("com_create", {s(kAddress), i(int32_t(cell(15)))}).asInt(), 1);
+  object = at(15).asInt();
+  int32_t stall = id(u"Stall");
+  int before = stalledCalls();
+  std::thread closer([this, before] {
+    while (stalledCalls() == before) std::this_thread::yield();
+    machine.halt = true;
+  });
+  int32_t result = -1;
+  EXPECT_EQ(invoke(stall, &result).textView(), u"untouched");
+  closer.join();
+  EXPECT_EQ(result, 0);
   EXPECT_TRUE(host.shown.empty());
 }
 

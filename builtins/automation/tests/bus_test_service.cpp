@@ -1,7 +1,8 @@
 // A small service on the session bus for the automation tests: object
 // /org/vantic/Test with interface org.vantic.Test, properties of each basic
-// type and a few methods. It owns the name given as its first argument
-// (default org.vantic.TestService) and runs until killed. Named
+// type and a few methods, one of which (Stall) is never answered. It owns
+// the name given as its first argument (default org.vantic.TestService) and
+// runs until killed. Named
 // org.freedesktop.Notifications it also serves a desktop notification
 // service's Notify method, which writes what it was given to standard
 // output and answers with the number 7. "Serving NAME" on standard output
@@ -64,6 +65,12 @@ const char kIntrospection[] = R"(<node>
       <arg name="id" type="u" direction="out"/>
     </method>
     <method name="Vanished"/>
+    <method name="Stall">
+      <arg name="never" type="i" direction="out"/>
+    </method>
+    <method name="Stalled">
+      <arg name="count" type="i" direction="out"/>
+    </method>
   </interface>
 </node>
 )";
@@ -102,7 +109,16 @@ class TestObject : public QDBusVirtualObject {
     return xml.mid(xml.indexOf(QStringLiteral("<interface")), xml.lastIndexOf(QStringLiteral("</node>")) - xml.indexOf(QStringLiteral("<interface")));
   }
 
+  // Stall is never answered; Stalled says how many Stall calls came.
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() == kInterface && message.member() == QStringLiteral("Stall")) {
+      ++stalled_;
+      return true;
+    }
+    if (message.interface() == kInterface && message.member() == QStringLiteral("Stalled")) {
+      connection.send(message.createReply(stalled_));
+      return true;
+    }
     QDBusMessage reply = answer(message);
     connection.send(reply);
     return true;
@@ -157,6 +173,7 @@ class TestObject : public QDBusVirtualObject {
   }
 
   QMap<QString, QVariant> values_;
+  int stalled_ = 0;
 };
 
 const char kNotificationsIntrospection[] = R"(<node>

@@ -1,4 +1,6 @@
 // The eight automation rows against the sample in-process server.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 
@@ -68,12 +70,17 @@ TEST_F(InprocAutomation, ClassesThatNameNothingGiveZeroAndWriteNothing) {
 
 TEST_F(InprocAutomation, AClassWhoseLibraryCannotServeItGivesZero) {
   Registry registry{root.files()};
-  // A library that is not there, and one that serves another class.
+  // A library that is not there, one that serves another class, and a pipe
+  // (loading it would wait for a writer for ever).
   registry.writeText(RegistryRoot::ClassesRoot, u"CLSID\\{00000000-0000-0000-0000-0000000000AA}\\InprocServer32", u"",
                      u"/nonexistent/server.so");
   registry.writeText(RegistryRoot::ClassesRoot, u"CLSID\\{00000000-0000-0000-0000-0000000000BB}\\InprocServer32", u"",
                      widen(VANTIC_CALCULATOR_SERVER));
-  for (std::u16string_view name : {u"{00000000-0000-0000-0000-0000000000AA}", u"{00000000-0000-0000-0000-0000000000BB}"}) {
+  ASSERT_EQ(mkfifo((root.path() + "/Windows/pipe.so").c_str(), 0600), 0);
+  registry.writeText(RegistryRoot::ClassesRoot, u"CLSID\\{00000000-0000-0000-0000-0000000000CC}\\InprocServer32", u"",
+                     u"\\Windows\\pipe.so");
+  for (std::u16string_view name : {u"{00000000-0000-0000-0000-0000000000AA}", u"{00000000-0000-0000-0000-0000000000BB}",
+                                   u"{00000000-0000-0000-0000-0000000000CC}"}) {
     put(1, i(-7));
     EXPECT_EQ(call("com_create", {s(name), i(int32_t(cell(1)))}).asInt(), 0);
     EXPECT_EQ(at(1).asInt(), -7);

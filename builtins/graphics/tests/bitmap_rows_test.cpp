@@ -1,5 +1,7 @@
 // The bitmap rows: files, handles, raster operations on the screen, the
 // transparent colour and screen captures.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -8,6 +10,7 @@
 #include "builtins/graphics/bitmap_table.h"
 #include "builtins/graphics/image_files.h"
 #include "builtins/graphics/tests/graphics_fixture.h"
+#include "builtins/test_support/hostile_files.h"
 
 namespace vantic::testing {
 namespace {
@@ -76,6 +79,11 @@ class BitmapRows : public GraphicsFixture {
     return call("bmp_load", {s(utf16(path)), i(scale), i(maxWidth), i(maxHeight)}).asInt();
   }
   static std::u16string utf16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+  std::string writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string path = devicePath(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
   std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -198,6 +206,48 @@ TEST_F(BitmapRows, DecodesEveryCommonFormatWithScaleAndLimits) {
   EXPECT_EQ(at(139, 119), gradient(39, 19));
 }
 
+// A picture is judged by the size its file declares, before anything is
+// decoded: a decoder may hold the whole declared picture however small it
+// is drawn (a progressive JPEG keeps two bytes a pixel for all of it).
+TEST_F(BitmapRows, PicturesDeclaringMoreThanTheLimitAreNotDecoded) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool loads;
+  } cases[] = {
+      {"bomb.jpg", progressiveJpegDeclaring(8193, 8193), false},
+      {"wide.jpg", progressiveJpegDeclaring(40000, 8), false},
+      {"bomb.png", pngDeclaring(8193, 8193), false},
+      {"fine.png", pngDeclaring(2000, 2000, true), true},
+      {"bomb.gif", gifDeclaring(9000, 9000), false},
+      {"bomb.bmp", bitmapDeclaring(8193, 8193), false},
+      {"topdown.bmp", bitmapDeclaring(8193, -8193), false},
+  };
+  for (const Case& c : cases) {
+    std::string path = writeBytes(c.name, c.bytes);
+    EXPECT_EQ(load(path, 0, 100, 100) > 0, c.loads) << c.name;
+    call("bmp_draw_image", {s(utf16(path)), i(0), i(0), i(0), i(100), i(100), i(0)});
+    EXPECT_EQ(countOf(kWhite, QRect(0, 0, 100, 100)) == 100 * 100, !c.loads) << c.name;
+    fill(kWhite);
+  }
+  call("bmp_draw_file", {s(utf16(devicePath("bomb.bmp"))), i(0), i(0)});
+  EXPECT_EQ(at(0, 0), kWhite);
+}
+
+// A pipe (nothing would ever end its read) or a folder is not a picture.
+TEST_F(BitmapRows, PicturesAreReadFromRegularFilesOnly) {
+  ASSERT_EQ(mkfifo(devicePath("pipe.bmp").c_str(), 0600), 0);
+  std::filesystem::create_directory(devicePath("folder.bmp"));
+  for (const char* name : {"pipe.bmp", "folder.bmp"}) {
+    std::u16string path = utf16(devicePath(name));
+    EXPECT_EQ(load(devicePath(name)), 0) << name;
+    call("bmp_draw_file", {s(path), i(0), i(0)});
+    call("bmp_draw_file_rop", {s(path), i(0), i(0), i(0)});
+    call("bmp_draw_image", {s(path), i(0), i(0), i(0), i(0), i(0), i(0)});
+  }
+  EXPECT_EQ(countOf(kWhite, QRect(0, 0, 240, 268)), 240 * 268);
+}
+
 // A valid 24-bit .bmp file stored top row first (a negative height in its
 // header), written byte by byte: Qt's writer stores bottom row first.
 std::string topDownBitmap(const std::string& path, int w, int h, uint32_t (*colour)(int, int)) {
@@ -315,6 +365,26 @@ TEST_F(BitmapRows, CaptureAtTwentyFourBits) {
   call("bmp_save_screen", {i(0), i(0), i(5), i(-5), s(utf16(devicePath("none.bmp")))});
   call("bmp_save_screen", {i(0), i(0), i(5), i(5), s(utf16(devicePath("no/such/folder/x.bmp")))});
   EXPECT_FALSE(std::filesystem::exists(devicePath("none.bmp")));
+}
+
+// A capture replaces a regular file only: never a pipe (whose open would
+// wait for a reader), a folder or a read-only file. Through a link it
+// writes the file the link leads to.
+TEST_F(BitmapRows, CapturesReplaceRegularFilesOnly) {
+  ASSERT_EQ(mkfifo(devicePath("pipe.bmp").c_str(), 0600), 0);
+  std::filesystem::create_directory(devicePath("folder.bmp"));
+  std::ofstream(devicePath("kept.bmp")) << "read-only";
+  std::filesystem::permissions(devicePath("kept.bmp"), std::filesystem::perms::owner_read);
+  std::ofstream(devicePath("target.bmp")) << "old";
+  std::filesystem::create_symlink(devicePath("target.bmp"), devicePath("link.bmp"));
+  for (const char* name : {"pipe.bmp", "folder.bmp", "kept.bmp", "link.bmp"})
+    call("bmp_save_screen", {i(0), i(0), i(2), i(2), s(utf16(devicePath(name)))});
+  EXPECT_TRUE(std::filesystem::is_fifo(devicePath("pipe.bmp")));
+  EXPECT_TRUE(std::filesystem::is_empty(devicePath("folder.bmp")));
+  std::vector<uint8_t> kept = readFile(devicePath("kept.bmp"));
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "read-only");
+  EXPECT_TRUE(std::filesystem::is_symlink(devicePath("link.bmp")));
+  EXPECT_EQ(readFile(devicePath("target.bmp")).size(), 54u + 2 * 8);
 }
 
 class BitmapRows16 : public BitmapRows {

@@ -2,6 +2,7 @@
 // sizes, the text mode of each handle, and what a handle the applet was not
 // given does.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -364,3 +365,25 @@ TEST_F(FilesTest, AWriteThatFailsIsNotReportedAsWritten) {
 
 }  // namespace
 }  // namespace vantic
+
+namespace vantic::testing {
+namespace {
+
+// A named pipe with nobody at its other end: opening never waits, a read
+// gives what is there (nothing) at once, also for a handle that is itself
+// the pipe's only writer; opening it to write alone fails; a copy refuses it.
+TEST_F(FilesTest, APipeIsOpenedAndReadWithoutWaiting) {
+  ASSERT_EQ(mkfifo(native("pipe").c_str(), 0600), 0);
+  for (int32_t flags : {0, 2}) {
+    int32_t handle = open(u"\\pipe", 0, flags);
+    ASSERT_GT(handle, 0) << flags;
+    EXPECT_EQ(callText("file_read_text", {integer(handle), integer(100)}), u"") << flags;
+    call("file_close", {integer(handle)});
+  }
+  EXPECT_EQ(open(u"\\pipe", 0, 1), -1);
+  EXPECT_EQ(callInt("file_copy", {text(u"\\pipe"), text(u"\\copy"), integer(0)}), 0);
+  EXPECT_FALSE(exists(native("copy")));
+}
+
+}  // namespace
+}  // namespace vantic::testing

@@ -195,6 +195,21 @@ TEST_F(FileProtectionTest, TheStoresAreHeldBySystem) {
   EXPECT_NE(callInt("file_delete", {text(u"\\Windows\\mine.txt")}), 0);
 }
 
+// A link that leads to a store is the store: nothing writes through it.
+TEST_F(FileProtectionTest, AStoreReachedThroughALinkIsHeldToo) {
+  {
+    Registry registry(root.files());
+    ASSERT_EQ(registry.openStatus(), RegistryStatus::kSuccess);
+  }
+  ASSERT_EQ(symlink(native("Windows/registry.db").c_str(), native("link.db").c_str()), 0);
+  put("other.txt", "not a database");
+  for (int32_t flags : {0x0001, 0x0002, 0x1000, 0x3001}) EXPECT_EQ(open(u"\\link.db", 0, flags), -1) << flags;
+  EXPECT_EQ(callInt("file_copy", {text(u"\\other.txt"), text(u"\\link.db"), integer(0)}), 0);
+  Registry registry(root.files());
+  EXPECT_EQ(registry.openStatus(), RegistryStatus::kSuccess);
+  EXPECT_EQ(registry.writeText(RegistryRoot::CurrentUser, u"Software", u"after", u"1"), RegistryStatus::kSuccess);
+}
+
 TEST_F(FileProtectionTest, AnsiTextEndsAtItsFirstZero) {
   int32_t handle = open(u"\\zero.bin", 0, 0x1002);
   ASSERT_GT(handle, 0);

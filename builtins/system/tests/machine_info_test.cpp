@@ -1,5 +1,6 @@
 // sys_debug_print, sys_processor_type and sys_register_server.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -32,6 +33,8 @@ TEST_F(MachineInfoTest, ALibraryIsRegisteredWhenItHasTheEntryPoint) {
   std::string mark = native("registered.txt");
   setenv("VANTIC_TEST_REGISTER_MARK", mark.c_str(), 1);
   std::filesystem::copy_file(VANTIC_TEST_REGISTERING_LIBRARY, native("Windows/reg.so"));
+  // A pipe is no library: loading it would wait for a writer for ever.
+  ASSERT_EQ(mkfifo(native("Windows/pipe.so").c_str(), 0600), 0);
   struct Case {
     std::u16string path;
     int32_t result;
@@ -42,6 +45,7 @@ TEST_F(MachineInfoTest, ALibraryIsRegisteredWhenItHasTheEntryPoint) {
       {utf16FromUtf8(VANTIC_TEST_PLAIN_LIBRARY), 0, false},
       {u"\\Windows\\missing.so", 0, false},
       {u"\\My Documents", 0, false},
+      {u"\\Windows\\pipe.so", 0, false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(mark);

@@ -7,6 +7,7 @@
 #include "builtins/system/tests/files_fixture.h"
 #include "builtins/system/tests/stand_in_programs.h"
 #include "platform/device_clock.h"
+#include "vm/ref_string.h"
 
 namespace vantic::testing {
 namespace {
@@ -94,6 +95,27 @@ TEST_F(RunAtTimeTest, AUserTimerStartsTheAppletsRuntime) {
   EXPECT_FALSE(programs.ran("at"));
 }
 
+// A systemd that would expand "$NAME" in the job's command line is told not
+// to, where it knows how; one that does not know the switch is not given it.
+TEST_F(RunAtTimeTest, APathWithADollarReachesTheJobAsWritten) {
+  put("My Documents/$HOME and ${PATH}.app", "applet");
+  const std::u16string applet = u"\\My Documents\\$HOME and ${PATH}.app";
+  struct Case {
+    std::string unknownOption;
+    bool switchGiven;
+  } cases[] = {{"", true}, {"--expand-environment", false}};
+  for (const Case& c : cases) {
+    programs.add("systemd-run", 0, c.unknownOption);
+    ASSERT_EQ(runAt(applet, 7, 14, 6, 5), 1) << c.unknownOption;
+    auto arguments = programs.arguments("systemd-run");
+    ASSERT_TRUE(arguments);
+    auto separator = std::find(arguments->begin(), arguments->end(), "--");
+    ASSERT_NE(separator, arguments->end());
+    EXPECT_EQ(std::find(arguments->begin(), separator, "--expand-environment=no") != separator, c.switchGiven);
+    EXPECT_EQ(arguments->back(), utf8FromUtf16(applet));
+  }
+}
+
 TEST_F(RunAtTimeTest, ADeviceClockSetApartIsFollowed) {
   programs.add("systemd-run");
   // The device says 31 December of this year, 23:59:30; 1 January 00:00:30
@@ -166,6 +188,8 @@ TEST_F(RunAtTimeTest, ProgramsAndTimesThatCannotBeScheduled) {
 
   EXPECT_EQ(runAt(u"\\data.txt", 7, 14, 6, 5), 0);  // not a program
   EXPECT_EQ(runAt(u"\\missing", 7, 14, 6, 5), 0);
+  EXPECT_EQ(runAt(u"\\nothere.app", 7, 14, 6, 5), 0);  // no such applet
+  EXPECT_EQ(runAt(u"\\My Documents", 7, 14, 6, 5), 0);
   EXPECT_EQ(runAt(u"\\My Documents\\alarm.app", 2, 30, 6, 5), 0);
   EXPECT_EQ(runAt(u"\\My Documents\\alarm.app", 7, 14, 6, 60), 0);
   EXPECT_FALSE(programs.ran("systemd-run"));

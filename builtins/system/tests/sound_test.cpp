@@ -1,6 +1,9 @@
 // sys_beep and sys_play_sound on ALSA's null device (a real device that
 // plays into nothing), and without any device.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "builtins/system/system_host.h"
 #include "builtins/system/tests/files_fixture.h"
@@ -79,6 +82,7 @@ TEST_F(SoundTest, SoundsAndFilesPlayOnTheDevice) {
   useDevice("null");
   put("My Documents/ding.wav", wave(1, 1, 16, 8000, 800));
   put("My Documents/bad.wav", "not a sound");
+  put("My Documents/silence.wav", wave(1, 1, 16, 8000, 0));
   struct Case {
     std::u16string sound;
     int32_t flags;
@@ -94,6 +98,7 @@ TEST_F(SoundTest, SoundsAndFilesPlayOnTheDevice) {
       {u"\\My Documents\\missing.wav", 0, 0},  // the default sound plays instead
       {u"\\My Documents\\ding.wav", 0x4, 0},   // no memory block is named by a text
       {u"", 0, 1},                              // stops what plays
+      {u"\\My Documents\\silence.wav", 0, 1},   // no samples: played at once
   };
   for (const Case& c : cases) EXPECT_EQ(play(c.sound, c.flags), c.result) << utf8FromUtf16(c.sound) << " " << c.flags;
   for (int32_t kind : {0, 1, 2, 3, 7, -1}) EXPECT_TRUE(untouchedResult(call("sys_beep", {integer(kind)})));
@@ -121,8 +126,20 @@ TEST_F(SoundTest, WithoutADeviceEveryRowReturnsAtOnce) {
   auto start = Clock::now();
   EXPECT_EQ(play(u"\\long.wav", 0), 0);
   EXPECT_EQ(play(u"SystemExclamation", 0), 0);
+  put("silence.wav", wave(1, 1, 16, 8000, 0));
+  EXPECT_EQ(play(u"\\silence.wav", 0), 0);
   call("sys_beep", {integer(2)});
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+// A pipe is not read (nothing would ever end the read), nor a folder: the
+// sound is not found.
+TEST_F(SoundTest, SoundsAreReadFromRegularFilesOnly) {
+  useDevice("null");
+  ASSERT_EQ(mkfifo(native("pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(native("folder.wav"));
+  for (std::u16string_view name : {u"\\pipe.wav", u"\\folder.wav"})
+    EXPECT_EQ(play(name, 0x2 | 0x20000), 0) << utf8FromUtf16(name);
 }
 
 TEST_F(SoundTest, AHeadlessRunNeverWaitsForASound) {

@@ -40,11 +40,17 @@ class StandInPrograms {
 
   const std::string& folder() const { return folder_; }
 
-  // A program `name` that records what it was given and exits with `status`.
-  void add(const std::string& name, int status = 0) {
+  // A program `name` that records what it was given and exits with
+  // `status`; each run's record replaces the one before. Given an option it
+  // does not know, it refuses it as a real program would: status 1, nothing
+  // recorded.
+  void add(const std::string& name, int status = 0, const std::string& unknownOption = {}) {
     std::string record = folder_ + "/" + name;
     std::ofstream script(record, std::ios::trunc);
-    script << "#!/bin/sh\n"
+    script << "#!/bin/sh\n";
+    if (!unknownOption.empty())
+      script << "for a in \"$@\"; do case \"$a\" in '" << unknownOption << "'*) exit 1;; esac; done\n";
+    script << ": > '" << record << ".args'; : > '" << record << ".input'\n"
            << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record << ".args'; done\n"
            << "while IFS= read -r line; do printf '%s\\n' \"$line\" >> '" << record << ".input'; done\n"
            << "printf 'END\\n' >> '" << record << ".args'\n"

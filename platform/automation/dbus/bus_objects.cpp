@@ -1,13 +1,16 @@
 #include "platform/automation/dbus/bus_objects.h"
 
+#include <thread>
 #include <vector>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 #include "platform/automation/dbus/bus_address.h"
 #include "platform/automation/dbus/bus_members.h"
+#include "platform/automation/dbus/bus_probe.h"
 #include "platform/automation/dbus/bus_values.h"
 
 namespace vantic {
@@ -32,14 +35,36 @@ bool badArguments(const QString& name) {
          name == QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature");
 }
 
+const QString kNoReply = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
+// How often a call's wait looks at the stop request.
+constexpr auto kStopCheck = std::chrono::milliseconds(20);
+
+// Sends a call and waits for its answer: at most `limit`, and only while
+// `stop` says to go on. An answer that does not come is an error NoReply.
+QDBusMessage callWithin(QDBusConnection& connection, const QDBusMessage& message, std::chrono::milliseconds limit,
+                        const std::function<bool()>& stop) {
+  QDBusPendingCall pending = connection.asyncCall(message, int(limit.count()));
+  while (!pending.isFinished()) {
+    if (stop && stop()) return message.createErrorReply(kNoReply, QStringLiteral("the program is stopping"));
+    std::this_thread::sleep_for(kStopCheck);
+  }
+  return pending.reply();
+}
+
 VnString newString(const QString& text) {
   return vn_string_alloc(reinterpret_cast<const VnChar*>(text.utf16()), uint32_t(text.size()));
 }
 
 class DbusObject : public AutomationObject {
  public:
-  DbusObject(QDBusConnection connection, BusAddress address, std::vector<BusMember> members)
-      : connection_(std::move(connection)), address_(std::move(address)), members_(std::move(members)) {}
+  // `call` bounds each call's wait, `stop` ends it early.
+  DbusObject(QDBusConnection connection, BusAddress address, std::vector<BusMember> members,
+             std::chrono::milliseconds call, std::function<bool()> stop)
+      : connection_(std::move(connection)),
+        address_(std::move(address)),
+        members_(std::move(members)),
+        callLimit_(call),
+        stop_(std::move(stop)) {}
 
   VnResult memberId(std::u16string_view name, int32_t& id) override {
     QString wanted = QString::fromStdU16String(std::u16string(name));
@@ -127,13 +152,12 @@ class DbusObject : public AutomationObject {
 
   // Sends the call and waits for the reply; its first value is the result.
   VnResult send(const QDBusMessage& message, Call& call) {
-    QDBusMessage reply = connection_.call(message, QDBus::Block);
+    QDBusMessage reply = callWithin(connection_, message, callLimit_, stop_);
     if (reply.type() == QDBusMessage::ReplyMessage) {
       if (call.result && !reply.arguments().isEmpty()) busToVariant(reply.arguments().constFirst(), *call.result);
       return VN_OK;
     }
-    QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
-                                                               : QStringLiteral("org.freedesktop.DBus.Error.NoReply");
+    QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : kNoReply;
     if (unknownMember(name)) return VN_DISP_E_MEMBERNOTFOUND;
     if (badArguments(name)) {
       if (call.argumentError) *call.argumentError = 0;
@@ -151,22 +175,38 @@ class DbusObject : public AutomationObject {
   QDBusConnection connection_;
   BusAddress address_;
   std::vector<BusMember> members_;
+  std::chrono::milliseconds callLimit_;
+  std::function<bool()> stop_;
 };
 
 }  // namespace
 
+DbusObjects::DbusObjects() : limits_(Limits{}) {}
+
+DbusObjects::DbusObjects(Limits limits) : limits_(limits) {}
+
+// Qt connects to a bus once per process and keeps the connection; until it
+// has, the bus must first show that it answers.
+bool DbusObjects::reachable(bool systemBus) {
+  if (connected_[systemBus ? 1 : 0]) return true;
+  BusProbe probe = probeBus(busAddressOf(systemBus), limits_.connect, stop_);
+  if (probe == BusProbe::Silent || probe == BusProbe::Unreachable) return false;
+  QDBusConnection connection = systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+  connected_[systemBus ? 1 : 0] = connection.isConnected();
+  return connected_[systemBus ? 1 : 0];
+}
+
 std::unique_ptr<AutomationObject> DbusObjects::open(std::u16string_view text) {
   auto address = parseBusAddress(text);
-  if (!address) return nullptr;
+  if (!address || !reachable(address->systemBus)) return nullptr;
   QDBusConnection connection = address->systemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
-  if (!connection.isConnected()) return nullptr;
   QDBusMessage introspect = QDBusMessage::createMethodCall(address->service, address->path,
                                                            kIntrospectableInterface, QStringLiteral("Introspect"));
-  QDBusMessage reply = connection.call(introspect, QDBus::Block);
+  QDBusMessage reply = callWithin(connection, introspect, limits_.call, stop_);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return nullptr;
   std::vector<BusMember> members;
   if (!readBusMembers(reply.arguments().constFirst().toString(), address->interface, members)) return nullptr;
-  return std::make_unique<DbusObject>(connection, std::move(*address), std::move(members));
+  return std::make_unique<DbusObject>(connection, std::move(*address), std::move(members), limits_.call, stop_);
 }
 
 }  // namespace vantic
